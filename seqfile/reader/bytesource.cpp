@@ -1,0 +1,64 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "seqfile/seqfile"
+
+// Inputs up to this size can be held in memory whole; larger ones are read through the
+// stream one window at a time.
+static const int32_t MAXLOAD = 0x7FFF;
+
+ByteSource::ByteSource(const char* name, FILE* f, uint8_t load)
+    : name_(name), file_(nullptr), data_(nullptr), ownsdata_(1), ownsfile_(1), size_(0) {
+    if (f != nullptr) {
+        file_ = f;
+        ownsfile_ = 0;
+    } else if (name != nullptr) {
+        file_ = fopen(name, "rb");
+    }
+    if (file_ == nullptr)
+        return;
+    // A caller's stream is measured and covered from byte 0, wherever it stood.
+    fseek(file_, 0, SEEK_END);
+    long end = ftell(file_);
+    size_ = end > INT32_MAX ? INT32_MAX : (int32_t)end;
+    fseek(file_, 0, SEEK_SET);
+    if (load && size_ > 0 && size_ <= MAXLOAD) {
+        data_ = (uint8_t*)malloc((size_t)size_);
+        if (data_ != nullptr && fread(data_, (size_t)size_, 1, file_) != 1) {
+            free(data_);
+            data_ = nullptr;
+        }
+    }
+}
+
+ByteSource::ByteSource(uint8_t* data, int32_t size, uint8_t owns)
+    : name_(nullptr),
+      file_(nullptr),
+      data_(data),
+      ownsdata_(owns),
+      ownsfile_(0),
+      size_(data != nullptr ? size : 0) {}
+
+ByteSource::~ByteSource() {
+    if (file_ != nullptr && ownsfile_)
+        fclose(file_);
+    file_ = nullptr;
+    if (data_ != nullptr && ownsdata_)
+        free(data_);
+    data_ = nullptr;
+}
+
+int16_t ByteSource::readat(int32_t pos, uint8_t* buf, int16_t count) {
+    if (buf == nullptr || count <= 0 || pos < 0 || pos >= size_)
+        return 0;
+    if (data_ != nullptr) {
+        if (count > size_ - pos)
+            count = (int16_t)(size_ - pos);
+        memcpy(buf, data_ + pos, (size_t)count);
+        return count;
+    }
+    if (file_ == nullptr || fseek(file_, pos, SEEK_SET) != 0)
+        return 0;
+    size_t n = fread(buf, 1, (size_t)count, file_);
+    return (int16_t)n;
+}

@@ -1,0 +1,187 @@
+#include "seqfile/internal.h"
+#include "seqfile/seqfile"
+
+const char* getversion() { return "seqfile 1.0.0 (2026-12-23)"; }
+
+SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
+    : ByteSource(name, f, load),
+      flags_(0),
+      format_(0),
+      ntracks_(0),
+      unitsperbeat_(0),
+      curtrack_(0),
+      winlen_(0),
+      winpos_(0),
+      trackchannel_(-1),
+      ticks_(0),
+      mstime_(0),
+      msremainder_(0),
+      msdivisor_(0),
+      tempo_(0),
+      progress_(-1),
+      runningstatus_(-1),
+      tracklen_(0),
+      stop_(0),
+      eventpos_(0),
+      filepos_(0),
+      varlenbytes_(0) {}
+
+SmfReader::~SmfReader() {}
+
+// Every input byte the reader uses passes through peek(); nothing else reads window_.
+// The refill asks for a whole window from filepos_, so unread bytes are read again with
+// those that follow; an item of up to WINDOWSIZE bytes is then always contiguous.
+const uint8_t* SmfReader::peek(int16_t count) {
+    if (count <= 0 || count > WINDOWSIZE)
+        return nullptr;
+    if (winlen_ < count) {
+        winlen_ = readat(filepos_, window_, WINDOWSIZE);
+        winpos_ = 0;
+    }
+    return winlen_ >= count ? window_ + winpos_ : nullptr;
+}
+
+const uint8_t* SmfReader::read(int32_t count) {
+    if (count <= 0)
+        return nullptr;
+    if (count > WINDOWSIZE) {
+        warning("midi event larger than internal bufsize ignored");
+        return nullptr;
+    }
+    const uint8_t* p = peek((int16_t)count);
+    if (p == nullptr) {
+        error("unexpected end of file");
+        stop_ = 1;
+        return nullptr;
+    }
+    winlen_ = (int16_t)(winlen_ - count);
+    winpos_ = (int16_t)(winpos_ + count);
+    filepos_ += count;
+    return p;
+}
+
+void SmfReader::seek(int32_t position) {
+    if (position == filepos_ || position < 0)
+        return;
+    int32_t base = filepos_ - winpos_;
+    if (position >= base && (int64_t)position < (int64_t)filepos_ + winlen_) {
+        int16_t i = (int16_t)(position - base);
+        winlen_ = (int16_t)(winlen_ + winpos_ - i);
+        winpos_ = i;
+    } else {
+        winlen_ = 0;
+        winpos_ = 0;
+    }
+    filepos_ = position;
+}
+
+int16_t SmfReader::readbyte() {
+    const uint8_t* p = read(1);
+    return p != nullptr ? p[0] : -1;
+}
+
+uint16_t SmfReader::readword() {
+    const uint8_t* p = read(2);
+    return p != nullptr ? (uint16_t)(p[0] << 8 | p[1]) : 0;
+}
+
+uint32_t SmfReader::read24() {
+    const uint8_t* p = read(3);
+    return p != nullptr ? (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2] : 0;
+}
+
+uint32_t SmfReader::readlong() {
+    const uint8_t* p = read(4);
+    if (p == nullptr)
+        return 0;
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+// Four bytes at most: a fifth continuation byte is left for the next item.
+uint32_t SmfReader::readvarlen() {
+    uint32_t value = 0;
+    varlenbytes_ = 0;
+    for (int i = 0; i < 4; i++) {
+        int16_t c = readbyte();
+        if (c < 0) {
+            error("unexpected end of file");
+            return 0;
+        }
+        varlenbytes_++;
+        value = value << 7 | (uint32_t)(c & 0x7F);
+        if (c < 0x80)
+            break;
+    }
+    return value;
+}
+
+// Blocks of a window each, overlapping by three bytes so that a tag across a block
+// boundary is found.
+int32_t SmfReader::findheader() {
+    int32_t pos = 0;
+    while (getsize() > pos) {
+        seek(pos);
+        int32_t left = getsize() - pos;
+        int16_t n = (int16_t)(left < WINDOWSIZE ? left : WINDOWSIZE);
+        const uint8_t* p = peek(n);
+        if (p == nullptr)
+            break;
+        for (int i = 0; i + 3 < n; i++, pos++) {
+            if (p[i] == 'M' && p[i + 1] == 'T' && p[i + 2] == 'h' && p[i + 3] == 'd') {
+                seek(pos);
+                return pos;
+            }
+        }
+        if (getsize() - pos < 4)
+            break;
+    }
+    seek(0);
+    return -1;
+}
+
+int SmfReader::readheader() {
+    if (findheader() < 0 || readlong() != 0x4D546864) {  // "MThd"
+        error("missing midi header MThd");
+        return 0;
+    }
+    if (readlong() != 6) {
+        error("illegal midi header");
+        return 0;
+    }
+    format_ = (int16_t)readword();
+    if (format_ < 0 || format_ > 2) {
+        error("invalid midi version");
+        return 0;
+    }
+    ntracks_ = (int16_t)readword();
+    unitsperbeat_ = (int16_t)readword();
+    // Signed: an SMPTE division gives a negative product, used unsigned by the clock.
+    msdivisor_ = (uint32_t)((int32_t)unitsperbeat_ * 1000);
+    tempo_ = 500000;
+    header(format_, ntracks_, unitsperbeat_);
+    return 1;
+}
+
+int SmfReader::run() {
+    eventpos_ = filepos_;
+    if (!readheader())
+        return 0;
+    eventpos_ = filepos_;
+    // An int counter: a header of 32767 tracks must end after the last one, not wrap.
+    for (int track = 1; track <= ntracks_; track++) {
+        curtrack_ = (int16_t)track;
+        if (!readtrack(track))
+            return 0;
+    }
+    if (filepos_ >= getsize()) {
+        progress_ = 100;
+        progress(100);
+    }
+    endoffile();
+    return 1;
+}
+
+void SmfReader::setchannel(int16_t channel) {
+    SEQFILE_REQUIRE(channel >= -1 && channel <= 15);
+    trackchannel_ = channel;
+}
