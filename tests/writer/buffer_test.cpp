@@ -162,6 +162,34 @@ TEST_F(Buffer, SeekOutsideTheFileIsRefused) {
     EXPECT_EQ(finish(), pattern(14));
 }
 
+// Positions are 32-bit: a write that would pass the largest one is refused and reported,
+// never wrapped. The writer is moved there, with an empty buffer, rather than filled.
+class FarWriter : public LogWriter {
+public:
+    using LogWriter::LogWriter;
+    void moveto(int32_t pos) {
+        curpos_ = pos;
+        filesize_ = pos;
+        bufpos_ = 0;
+        buflen_ = 0;
+    }
+};
+
+TEST(BufferLimit, WritePastTheLargestPositionIsRefused) {
+    FarWriter w(scratchpath("out.mid"));
+    w.moveto(INT32_MAX - 3);
+    w.putbytes(3, pattern(3).data());  // ends exactly at the limit
+    EXPECT_EQ(w.getfilesize(), INT32_MAX);
+    EXPECT_EQ(w.log, "");
+    w.putbyte(1);
+    w.putbyte(2);
+    EXPECT_EQ(w.getfilesize(), INT32_MAX);
+    EXPECT_EQ(w.getcurpos(), INT32_MAX);
+    EXPECT_EQ(w.log, "error write error (maybe disk full)\n");
+    w.moveto(0);  // so that the close does not write 2 GB
+    EXPECT_EQ(w.close(), 0);
+}
+
 TEST(BufferClosed, WritingWithoutAStreamIsRefused) {
     SmfWriter w(nullptr);
     ASSERT_EQ(w.getf(), nullptr);
