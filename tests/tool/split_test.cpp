@@ -52,9 +52,9 @@ ProgramRun split(const std::vector<std::string>& args) {
 struct TrackCase {
     const char* name;
     int division;
-    std::string input;     // the body of the one MTrk chunk
-    std::string expected;  // the whole of out1.mid
-    std::string warnings;  // standard error after "writing out1.mid\n"
+    std::string input;          // the body of the one MTrk chunk
+    std::string expected;       // the whole of out1.mid
+    std::string warnings = "";  // standard error after "writing out1.mid\n"
 };
 
 void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
