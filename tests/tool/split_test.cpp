@@ -406,4 +406,55 @@ TEST(SplitFile, LongMetaEventIsLeftOut) {
         hexstring(hex(HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO + "30 90 3C 64  00 FF 2F 00")));
 }
 
+// The sample that `make run` splits: each sequence as the tool must write it.
+const char* const SAMPLEOUT[] = {
+    R"(4D 54 68 64 00 00 00 06 00 00 00 01 00 60   4D 54 72 6B 00 00 00 7A
+       00 FF 51 03 07 A1 20             // the fixed tempo
+       00 FF 03 06 4D 65 6C 6F 64 79    // track name "Melody"
+       00 FF 51 03 07 A1 20             // the track's own tempo
+       00 FF 58 04 04 02 18 08          // 4/4; the key signature after it is gone
+       00 C0 00  00 B0 07 64  00 B0 0A 40
+       00 90 3C 50
+       00 FF 05 03 4C 61 2D             // lyric
+       60 80 3C 00                      // after the lyric the note status is written
+       00 90 3E 50  60 3E 00  00 40 50  60 40 00  00 41 50  60 41 00
+       00 FF 06 05 56 65 72 73 65       // marker
+       00 90 43 60  30 E0 00 48  30 E0 00 40
+       60 80 43 00                      // velocity 0 after a bend: a note off
+       00 90 40 50  60 80 40 40  00 90 3C 50  83 00 3C 00
+       00 FF 2F 00)",
+    R"(4D 54 68 64 00 00 00 06 00 00 00 01 00 60   4D 54 72 6B 00 00 00 56
+       00 FF 51 03 07 A1 20
+       00 F0 08 43 10 4C 08 01 03 01 F7 // the GM reset before it is gone
+       00 FF 03 04 42 61 73 73          // track name "Bass"
+       00 C1 21
+       00 B1 65 00 00 B1 64 00 00 B1 06 02
+       00 B1 40 7F  00 91 24 64  83 00 81 24 40  00 91 2B 64  40 A1 2B 50  40 D1 30
+       82 00 81 2B 40  00 B1 40 00  00 91 29 64  86 00 29 00
+       60 FF 2F 00)",
+    R"(4D 54 68 64 00 00 00 06 00 00 00 01 00 60   4D 54 72 6B 00 00 00 4A
+       00 FF 51 03 07 A1 20
+       00 FF 02 05 28 63 29 20 78       // copyright; port and SMPTE offset are gone
+       00 FF 7F 04 00 00 41 01          // sequencer specific
+       00 B9 5B 28  00 B9 5D 10
+       00 99 24 64  00 2A 50  30 24 00  00 2A 00
+       30 2A 50                         // running status where the input had 99
+       30 2A 00  30 26 64  00 2A 50  30 26 00  00 2A 00  30 31 60  87 40 31 00
+       00 FF 2F 00)",
+};
+
+TEST(SplitFile, ShippedSample) {
+    std::string prefix = scratchpath("track");
+    ProgramRun r =
+        runprogram(SPLITSEQ_PATH, {"-q", "-prefix", prefix, SOURCE_DIR "/examples/sample.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "writing " + prefix + "1.mid\nwriting " + prefix + "2.mid\nwriting " + prefix +
+                         "3.mid\n");
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(hexstring(readfile(prefix + std::to_string(i + 1) + ".mid")),
+                  hexstring(hexbytes(SAMPLEOUT[i])))
+            << "track " << i + 1;
+}
+
 }  // namespace
