@@ -310,4 +310,7 @@ TEST_F(CopierDeathTest, PreconditionsStopWithTheirCondition) {
     EXPECT_DEATH(copier.mapchannel(16, 16), ": channel >= 0 && channel < 16");
     EXPECT_DEATH(copier.dropchannel(-1), "channel >= 0 && channel < 16");
     EXPECT_DEATH(copier.dropchannel(16), "channel >= 0 && channel < 16");
+    // The callbacks are public: a caller of its own passes channels 0..15 as the reader does.
+    EXPECT_DEATH(copier.noteon(16, 60, 64), "channel >= 0 && channel < 16");
+    EXPECT_DEATH(copier.control(-1, 7, 100), "channel >= 0 && channel < 16");
 }

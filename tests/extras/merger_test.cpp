@@ -432,3 +432,28 @@ TEST(MergeConstruction, ArraysFollowTheTrackCount) {
     EXPECT_EQ(merger.log, "");
     merger.freetracks();  // twice is harmless
 }
+
+// The arrays are sized by the header read at construction; a header that says more when
+// run() reads it again must not index past them.
+TEST(MergeConstruction, HeaderChangedBeforeRunIsRefused) {
+    std::string path = scratchpath("input.mid");
+    writefile(path, hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+    )"));
+    FILE* f = fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    {
+        MergeRecorder merger(path.c_str(), f);
+        ASSERT_TRUE(merger.hasarrays());
+        const uint8_t more[2] = {0x00, 0xC8};  // 200 tracks
+        ASSERT_EQ(fseek(f, 10, SEEK_SET), 0);
+        ASSERT_EQ(fwrite(more, 1, 2, f), 2u);
+        ASSERT_EQ(fflush(f), 0);
+        EXPECT_EQ(merger.run(), 0);
+        EXPECT_EQ(merger.log, "header 1 200 96\n");
+        EXPECT_EQ(merger.getntracks(), 2);
+    }
+    fclose(f);
+}
