@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -310,7 +311,8 @@ static std::string readerlog(const uint8_t* data, size_t size, uint16_t flags, u
     CHECK(result == 0 || result == 1, "run() result");
     CHECK(reader.getflags() == flags, "the reader changed its option word");
     // Every failure is reported and nothing reported is taken for success.
-    CHECK((result == 1) == (reader.errors == 0), "run() result disagrees with the errors");
+    CHECK((result == 1) == (reader.errors == 0),
+          "run() result disagrees with the errors:\n" + reader.log);
     CHECK(reader.endoffiles == result, "endoffile() without success, or twice");
     return reader.log + "result " + std::to_string(result) + " @" +
            std::to_string(reader.geteventpos()) + "\n";
@@ -338,7 +340,7 @@ static std::string mergerlog(const uint8_t* data, size_t size, uint16_t flags, u
     CHECK(result == 0 || result == 1, "run() result");
     CHECK(merger.getflags() == flags, "the merger did not restore the option word");
     if (result == 1)
-        CHECK(merger.errors == errorsbefore, "run() succeeded after an error");
+        CHECK(merger.errors == errorsbefore, "run() succeeded after an error:\n" + merger.log);
     CHECK(merger.endoffiles == result, "endoffile() without success, or twice");
     return merger.log + "result " + std::to_string(result) + "\n";
 }
@@ -406,7 +408,8 @@ public:
         cur_ = &tracks[(size_t)track - 1];
         cur_->started = true;
         now_ = 0;
-        frozen_ = false;
+        // An output that failed in the channel scan holds nothing that can be compared.
+        frozen_ = output_ && errors > 0;
         return 1;
     }
     int trackend(int) override {
@@ -620,14 +623,21 @@ static void checkoutput(const std::string& path, const Model& input, const Track
     CHECK(output.division == input.division, name + " has another division");
     CHECK(output.tracks.size() == 1 && output.tracks[0].started, name + " holds no track");
     const std::vector<Event>& got = output.tracks[0].events;
-    CHECK(!got.empty() && got[0] == (Event{0, "tempo 500000"}),
-          name + " does not start with the tempo event");
-    std::vector<Event> want = clipped(track.events);
-    bool same = track.partial ? got.size() - 1 >= want.size() : got.size() - 1 == want.size();
-    for (size_t i = 0; same && i < want.size(); i++)
-        same = got[i + 1] == want[i];
+    std::vector<Event> want = track.events;
+    want.insert(want.begin(), Event{0, "tempo 500000"});  // the tool's own, first
+    want = clipped(want);
+    bool same;
+    if (!track.partial) {
+        same = got == want;
+    } else {
+        // Read back as far as the framing allows: what came before an error must be the
+        // start of what is expected, and without an error all of it must come first.
+        size_t n = got.size() < want.size() ? got.size() : want.size();
+        same = std::equal(got.begin(), got.begin() + (long)n, want.begin()) &&
+               (output.errors > 0 || got.size() >= want.size());
+    }
     CHECK(same,
-          name + " holds other events\n want:\n" + listing(want, 0) + " got:\n" + listing(got, 1));
+          name + " holds other events\n want:\n" + listing(want, 0) + " got:\n" + listing(got, 0));
 }
 
 void fuzzsplit(const uint8_t* data, size_t size) {
