@@ -41,7 +41,8 @@ for target in reader merger split; do
     -rss_limit_mb=2048 -max_len=4096 -close_fd_mask=3 -print_final_stats=1 \
     -dict="$root/fuzz/smf.dict" -artifact_prefix="$artifacts/" "$work" \
     >"$build/fuzz-$target.log" 2>&1 || rc=$?
-  grep -v -E '^#[0-9]+' "$build/fuzz-$target.log" | tail -n 60 || true
+  # The fuzzer's own progress lines and its dictionary advice are left out.
+  grep -v -E '^(#[0-9]+|"|###### )' "$build/fuzz-$target.log" | tail -n 60 || true
   grep -E '^#[0-9]+.*DONE' "$build/fuzz-$target.log" || true
   found=0
   for f in "$artifacts"/*; do
