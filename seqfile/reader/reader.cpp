@@ -140,6 +140,7 @@ int32_t SmfReader::findheader() {
 }
 
 int SmfReader::readheader() {
+    stop_ = 0;
     if (findheader() < 0 || readlong() != 0x4D546864) {  // "MThd"
         error("missing midi header MThd");
         return 0;
@@ -155,6 +156,9 @@ int SmfReader::readheader() {
     }
     ntracks_ = (int16_t)readword();
     unitsperbeat_ = (int16_t)readword();
+    // A header cut short has been reported by read(); its zeros are no track count.
+    if (stop_)
+        return 0;
     // Signed: an SMPTE division gives a negative product, used unsigned by the clock.
     msdivisor_ = (uint32_t)((int32_t)unitsperbeat_ * 1000);
     tempo_ = 500000;
