@@ -292,6 +292,7 @@ TEST(Progress, LargeInput) {
               "warning midi event larger than internal bufsize ignored\n"
               "metaevent 127 25000000 null\nprogress 99\ndeltatime 0\nendoftrack\ntrackend 1\n"
               "progress 100\nendoffile\n");
+    remove(path.c_str());
 }
 
 // No damaged input may crash, hang or be reported as read: every prefix of a valid file
