@@ -77,6 +77,12 @@ int SmfReader::readtrack(int track) {
                 return 0;
             }
         }
+        // A meta event's skip can jump over the rest of the input without reading it;
+        // the chunk is then no more complete than one whose bytes ran out.
+        if (!stop_ && end > size) {
+            error("unexpected end of file");
+            stop_ = 1;
+        }
     }
 
     // The input ended inside this track, maybe inside an event that was still completed,
