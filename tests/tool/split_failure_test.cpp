@@ -7,33 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/program.h"
-#include "support/support.h"
+#include "splitfiles.h"
 
 namespace {
-
-std::vector<uint8_t> format2(int division, const std::vector<std::string>& bodies) {
-    std::vector<uint8_t> file = hexbytes("4D 54 68 64 00 00 00 06 00 02");
-    file.push_back((uint8_t)(bodies.size() >> 8));
-    file.push_back((uint8_t)bodies.size());
-    file.push_back((uint8_t)(division >> 8));
-    file.push_back((uint8_t)division);
-    for (const std::string& body : bodies) {
-        std::vector<uint8_t> bytes = hexbytes(body.c_str());
-        std::vector<uint8_t> head = hexbytes("4D 54 72 6B");
-        file.insert(file.end(), head.begin(), head.end());
-        for (int shift = 24; shift >= 0; shift -= 8)
-            file.push_back((uint8_t)(bytes.size() >> shift));
-        file.insert(file.end(), bytes.begin(), bytes.end());
-    }
-    return file;
-}
-
-std::string scratchdir() { return scratchpath(""); }
-
-ProgramRun split(const std::vector<std::string>& args) {
-    return runprogram(SPLITSEQ_PATH, args, scratchdir());
-}
 
 std::string filehex(const std::string& name) { return hexstring(readfile(scratchpath(name))); }
 

@@ -6,33 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/program.h"
-#include "support/support.h"
+#include "splitfiles.h"
 
 namespace {
-
-// A format-2 file: the header with ntracks and division, then one MTrk chunk per body.
-// Only the chunk lengths are counted here; every byte of the bodies is as written.
-std::vector<uint8_t> format2(int ntracks, int division, const std::vector<std::string>& bodies) {
-    std::vector<uint8_t> file = hexbytes("4D 54 68 64 00 00 00 06 00 02");
-    file.push_back((uint8_t)(ntracks >> 8));
-    file.push_back((uint8_t)ntracks);
-    file.push_back((uint8_t)(division >> 8));
-    file.push_back((uint8_t)division);
-    for (const std::string& body : bodies) {
-        std::vector<uint8_t> bytes = hexbytes(body.c_str());
-        std::vector<uint8_t> head = hexbytes("4D 54 72 6B");
-        file.insert(file.end(), head.begin(), head.end());
-        for (int shift = 24; shift >= 0; shift -= 8)
-            file.push_back((uint8_t)(bytes.size() >> shift));
-        file.insert(file.end(), bytes.begin(), bytes.end());
-    }
-    return file;
-}
-
-std::vector<uint8_t> format2(int division, const std::vector<std::string>& bodies) {
-    return format2((int)bodies.size(), division, bodies);
-}
 
 std::vector<uint8_t> hex(const std::string& text) { return hexbytes(text.c_str()); }
 
@@ -40,13 +16,6 @@ std::vector<uint8_t> hex(const std::string& text) { return hexbytes(text.c_str()
 // at 96 ticks per quarter note; and, first in its track, the tempo 500000 at delta 0.
 const std::string HEAD96 = "4D 54 68 64 00 00 00 06 00 00 00 01 00 60 ";
 const std::string TEMPO = "00 FF 51 03 07 A1 20 ";
-
-// The scratch folder the tool runs in, so that the default names land there.
-std::string scratchdir() { return scratchpath(""); }
-
-ProgramRun split(const std::vector<std::string>& args) {
-    return runprogram(SPLITSEQ_PATH, args, scratchdir());
-}
 
 // One track in, one file out, run with -q: the file's bytes and what stderr holds.
 struct TrackCase {
