@@ -1,34 +1,78 @@
+// The writer's output buffer: a window of WINDOWSIZE bytes over a contiguous stretch of the
+// file, which the write position can move about in freely. Every byte the writer produces
+// passes through putbytes(); flush() and the write-through of an oversized block are the
+// only places that touch the stream while the file is open.
+#include <cstdint>
+#include <cstring>
+
+#include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
-// Placeholder until the output buffer lands.
-int SmfWriter::userunningstatus = 1;
-
-SmfWriter::SmfWriter(const char* name)
-    : f_(name != nullptr ? fopen(name, "wb") : nullptr),
-      curpos_(0),
-      bufpos_(0),
-      buflen_(0),
-      filesize_(0),
-      trackpos_(-1),
-      trackcount_(0),
-      laststatus_(-1),
-      eotwritten_(0),
-      pendingdelta_(0),
-      division_(0),
-      failed_(0) {}
-
-SmfWriter::~SmfWriter() { close(); }
-
-int SmfWriter::close() {
-    if (f_ != nullptr)
-        fclose(f_);
-    f_ = nullptr;
-    return 1;
+void SmfWriter::writefailed(uint8_t point) {
+    if ((failed_ & point) == 0)
+        error("write error (maybe disk full)");
+    failed_ |= point;
 }
-void SmfWriter::channelprefix(int) {}
-void SmfWriter::port(int) {}
-void SmfWriter::seqnumber(int) {}
-void SmfWriter::smpteoffset(int, int, int, int, int) {}
-void SmfWriter::keysig(int, int) {}
-void SmfWriter::error(const char*) {}
-void SmfWriter::warning(const char*) {}
+
+void SmfWriter::putbytes(int32_t count, const uint8_t* data) {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (count <= 0 || data == nullptr)
+        return;
+    // Positions are 32-bit signed; a file that would grow past them is refused rather
+    // than left to wrap.
+    if ((int64_t)curpos_ + count > INT32_MAX) {
+        writefailed(SIZEFAILED);
+        return;
+    }
+    if (count > WINDOWSIZE) {
+        // Too big for any buffer: empty it, then write the block through at curpos_, so
+        // the new (empty) buffer starts right after it.
+        flush();
+        if (fseek(f_, curpos_, SEEK_SET) != 0 ||
+            fwrite(data, 1, (size_t)count, f_) != (size_t)count || ferror(f_))
+            writefailed(BLOCKFAILED);
+    } else {
+        if (WINDOWSIZE - bufpos_ < count)
+            flush();
+        memcpy(buf_ + bufpos_, data, (size_t)count);
+        bufpos_ += count;
+        if (bufpos_ > buflen_)
+            buflen_ = bufpos_;
+    }
+    curpos_ += count;
+    if (curpos_ > filesize_)
+        filesize_ = curpos_;
+}
+
+void SmfWriter::putbyte(int byte) {
+    uint8_t b = (uint8_t)byte;
+    putbytes(1, &b);
+}
+
+// The stream is positioned afresh on every flush, so its position between flushes never
+// matters. A failed block is lost; the buffer is emptied all the same and writing goes on.
+void SmfWriter::flush() {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (buflen_ <= 0)
+        return;
+    if (fseek(f_, curpos_ - bufpos_, SEEK_SET) != 0 ||
+        fwrite(buf_, 1, (size_t)buflen_, f_) != (size_t)buflen_ || ferror(f_))
+        writefailed(FLUSHFAILED);
+    bufpos_ = 0;
+    buflen_ = 0;
+}
+
+// A target inside the buffered stretch, its end included, costs nothing; any other target
+// writes the buffer out, and the next bytes start a new buffer there.
+void SmfWriter::seek(int32_t pos) {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    SEQFILE_REQUIRE(pos >= 0 && pos <= filesize_);
+    if (pos == curpos_)
+        return;
+    int32_t base = curpos_ - bufpos_;
+    if (pos >= base && pos <= base + buflen_)
+        bufpos_ = pos - base;
+    else
+        flush();
+    curpos_ = pos;
+}

@@ -1,1 +1,163 @@
+// The writer's frame: the file's life from creation to close, the header and track chunks
+// with their back-patched lengths, delta times, running status and the number encoders.
+#include <cstdint>
+#include <cstdio>
+
+#include "seqfile/internal.h"
 #include "seqfile/seqfile"
+
+int SmfWriter::userunningstatus = 1;
+
+// The largest value a variable-length quantity of four bytes holds.
+static const uint32_t MAXVARLEN = 0x0FFFFFFF;
+
+SmfWriter::SmfWriter(const char* name)
+    : f_(name != nullptr ? fopen(name, "wb") : nullptr),
+      curpos_(0),
+      bufpos_(0),
+      buflen_(0),
+      filesize_(0),
+      trackpos_(-1),
+      trackcount_(0),
+      laststatus_(-1),
+      eotwritten_(0),
+      pendingdelta_(0),
+      division_(0),
+      failed_(0) {
+    // Not reported: the owner learns it from getf(). close() then says the file is not
+    // complete.
+    if (name != nullptr && f_ == nullptr)
+        failed_ = OPENFAILED;
+}
+
+// Virtual calls made from here reach only this class's error() and warning(); an owner
+// that overrides them, or wants the outcome, calls close() first.
+SmfWriter::~SmfWriter() { close(); }
+
+int SmfWriter::close() {
+    if (f_ == nullptr)
+        return failed_ == 0;
+    // The header's count becomes the number of tracks started, whatever header() said.
+    // A header that was never written leaves nothing to patch.
+    if (trackcount_ > 0 && filesize_ >= 12) {
+        seek(10);
+        putword(trackcount_);
+    }
+    if (trackpos_ > 0)
+        trackend();
+    flush();
+    // The C library buffers too: a full disk often shows only now.
+    if (fflush(f_) != 0 || ferror(f_))
+        writefailed(CLOSEFAILED);
+    if (fclose(f_) != 0)
+        writefailed(CLOSEFAILED);
+    f_ = nullptr;
+    return failed_ == 0;
+}
+
+void SmfWriter::header(int format, int ntracks, int division) {
+    seek(0);
+    putlong(0x4D546864);  // "MThd"
+    putlong(6);
+    putword(format);
+    putword(ntracks);
+    division_ = division;
+    putword(division);
+}
+
+void SmfWriter::trackstart() {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (trackpos_ > 0)
+        trackend();
+    eotwritten_ = 0;
+    // The first status of every track is written in full.
+    laststatus_ = -1;
+    pendingdelta_ = 0;
+    trackpos_ = filesize_;
+    seek(filesize_);
+    putlong(0x4D54726B);  // "MTrk"
+    putlong(0);           // the length, patched by trackend()
+    trackcount_++;
+}
+
+// Leaves the write position just after the patched length: only trackstart(), header()
+// or close may follow.
+void SmfWriter::trackend() {
+    seek(filesize_);
+    if (!eotwritten_)
+        endoftrack();
+    if (trackpos_ > 0) {
+        seek(trackpos_ + 4);
+        putlong((uint32_t)(filesize_ - trackpos_ - 8));
+        trackpos_ = 0;
+    }
+}
+
+void SmfWriter::endoftrack() {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (eotwritten_)
+        return;
+    eotwritten_ = 1;
+    metaevent(0x2F, 0, nullptr);
+}
+
+// Deltas add up until an event is written, so the time of an event the caller leaves out
+// moves to the next one.
+void SmfWriter::deltatime(uint32_t ticks) {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (ticks >= 0x01000000)
+        warning("generating unrealistic large pause");
+    pendingdelta_ += ticks;
+}
+
+// The sum of many deltas can pass what four bytes hold; it is clipped, never wrapped.
+void SmfWriter::putdelta() {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (pendingdelta_ > MAXVARLEN) {
+        warning("delta time too large, clipped");
+        putvarlen(MAXVARLEN);
+    } else {
+        putvarlen((uint32_t)pendingdelta_);
+    }
+    pendingdelta_ = 0;
+}
+
+void SmfWriter::dropdelta() { pendingdelta_ = 0; }
+
+// A data byte of 0x80 or more right after a left-out status would be read as the next
+// status, so the status is left out only before a proper data byte.
+void SmfWriter::putstatus(uint8_t code, int firstdata) {
+    SEQFILE_REQUIRE(code >= 0x80);
+    if (!(userunningstatus && code == laststatus_ && code <= 0x9F && (firstdata & 0xFF) < 0x80))
+        putbyte(code);
+    laststatus_ = code;
+}
+
+void SmfWriter::putword(int value) {
+    uint8_t b[2] = {(uint8_t)(value >> 8), (uint8_t)value};
+    putbytes(2, b);
+}
+
+void SmfWriter::put24(uint32_t value) {
+    uint8_t b[3] = {(uint8_t)(value >> 16), (uint8_t)(value >> 8), (uint8_t)value};
+    putbytes(3, b);
+}
+
+void SmfWriter::putlong(uint32_t value) {
+    uint8_t b[4] = {(uint8_t)(value >> 24), (uint8_t)(value >> 16), (uint8_t)(value >> 8),
+                    (uint8_t)value};
+    putbytes(4, b);
+}
+
+// Callers keep values within four bytes (putdelta() clips and warns, the event lengths
+// are checked); anything larger is clipped here rather than written malformed.
+void SmfWriter::putvarlen(uint32_t value) {
+    if (value > MAXVARLEN)
+        value = MAXVARLEN;
+    uint8_t b[4];
+    int n = 4;
+    b[--n] = (uint8_t)(value & 0x7F);
+    while ((value >>= 7) != 0)
+        b[--n] = (uint8_t)(0x80 | (value & 0x7F));
+    putbytes(4 - n, b + n);
+}

@@ -1,1 +1,217 @@
+// The event operations: each writes the pending delta, its status byte through putstatus()
+// and its data bytes, which are the low 8 bits of the arguments as given.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "seqfile/internal.h"
 #include "seqfile/seqfile"
+
+// A channel message of one or two data bytes; the first decides whether a repeated note
+// status may be left out.
+static void channelmessage(SmfWriter& w, int status, int channel, int count, int data1, int data2) {
+    SEQFILE_REQUIRE(channel >= 0 && channel < 16);
+    w.putdelta();
+    w.putstatus((uint8_t)(status | channel), data1);
+    w.putbyte(data1);
+    if (count == 2)
+        w.putbyte(data2);
+}
+
+void SmfWriter::noteon(int channel, int note, int velocity) {
+    channelmessage(*this, 0x90, channel, 2, note, velocity);
+}
+
+// After a note-on status of any channel, a release is written as a note-on of velocity 0,
+// which running status can then shorten.
+void SmfWriter::noteoff(int channel, int note, int velocity) {
+    if (velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9)
+        channelmessage(*this, 0x90, channel, 2, note, 0);
+    else
+        channelmessage(*this, 0x80, channel, 2, note, velocity);
+}
+
+void SmfWriter::keypressure(int channel, int note, int pressure) {
+    channelmessage(*this, 0xA0, channel, 2, note, pressure);
+}
+
+void SmfWriter::control(int channel, int controller, int value) {
+    channelmessage(*this, 0xB0, channel, 2, controller, value);
+}
+
+void SmfWriter::program(int channel, int program) {
+    channelmessage(*this, 0xC0, channel, 1, program, 0);
+}
+
+void SmfWriter::chanpressure(int channel, int pressure) {
+    channelmessage(*this, 0xD0, channel, 1, pressure, 0);
+}
+
+void SmfWriter::pitchbend(int channel, int value) {
+    channelmessage(*this, 0xE0, channel, 2, value & 0x7F, (value >> 7) & 0x7F);
+}
+
+void SmfWriter::bankselect(int channel, int value) { control(channel, 0, value); }
+void SmfWriter::modulation(int channel, int value) { control(channel, 1, value); }
+void SmfWriter::breath(int channel, int value) { control(channel, 2, value); }
+void SmfWriter::foot(int channel, int value) { control(channel, 4, value); }
+void SmfWriter::portamentotime(int channel, int value) { control(channel, 5, value); }
+void SmfWriter::dataentry(int channel, int value) { control(channel, 6, value); }
+void SmfWriter::volume(int channel, int value) { control(channel, 7, value); }
+void SmfWriter::pan(int channel, int value) { control(channel, 10, value); }
+void SmfWriter::expression(int channel, int value) { control(channel, 11, value); }
+void SmfWriter::banklsb(int channel, int value) { control(channel, 32, value); }
+void SmfWriter::sustain(int channel, int value) { control(channel, 64, value); }
+void SmfWriter::reverb(int channel, int value) { control(channel, 91, value); }
+void SmfWriter::chorus(int channel, int value) { control(channel, 93, value); }
+void SmfWriter::dataincrement(int channel, int value) { control(channel, 96, value); }
+void SmfWriter::datadecrement(int channel, int value) { control(channel, 97, value); }
+void SmfWriter::rpnlsb(int channel, int value) { control(channel, 100, value); }
+void SmfWriter::rpnmsb(int channel, int value) { control(channel, 101, value); }
+
+// The pending delta goes with the first of the three; the others follow at delta 0.
+void SmfWriter::bendrange(int channel, int semitones) {
+    rpnmsb(channel, 0);
+    rpnlsb(channel, 0);
+    dataentry(channel, semitones);
+}
+
+// The reader hands on a meta event longer than its window with its length but without
+// data: writing the length alone would make the rest of the track unreadable.
+void SmfWriter::metaevent(int type, int32_t length, const uint8_t* data) {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (length != 0 && data == nullptr) {
+        warning("event data missing, event not written");
+        return;
+    }
+    SEQFILE_REQUIRE(length >= 0 && length <= 0x0FFFFFFF);
+    putdelta();
+    putstatus(0xFF);
+    putbyte(type);
+    putvarlen((uint32_t)length);
+    putbytes(length, data);
+}
+
+void SmfWriter::textevent(int type, int32_t length, const char* text) {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (length < 0 && text != nullptr) {
+        size_t len = strlen(text);
+        length = len > 0x0FFFFFFF ? 0x0FFFFFFF : (int32_t)len;
+    }
+    metaevent(type, length, (const uint8_t*)text);
+}
+
+void SmfWriter::channelprefix(int channel) {
+    uint8_t b[1] = {(uint8_t)channel};
+    metaevent(0x20, 1, b);
+}
+
+void SmfWriter::port(int port) {
+    uint8_t b[1] = {(uint8_t)port};
+    metaevent(0x21, 1, b);
+}
+
+void SmfWriter::seqnumber(int number) {
+    uint8_t b[2] = {(uint8_t)(number >> 8), (uint8_t)number};
+    metaevent(0x00, 2, b);
+}
+
+void SmfWriter::smpteoffset(int hours, int minutes, int seconds, int frames, int fractions) {
+    uint8_t b[5] = {(uint8_t)hours, (uint8_t)minutes, (uint8_t)seconds, (uint8_t)frames,
+                    (uint8_t)fractions};
+    metaevent(0x54, 5, b);
+}
+
+// The file stores the denominator's exponent; every power of two the reader can deliver
+// (1 to 32768) has one. Any other denominator is the caller's mistake.
+void SmfWriter::timesig(int numerator, int denom, int clocks, int thirtyseconds) {
+    int log2denom = 0;
+    while (log2denom < 15 && (1 << log2denom) < denom)
+        log2denom++;
+    SEQFILE_REQUIRE((1 << log2denom) == denom);
+    uint8_t b[4] = {(uint8_t)numerator, (uint8_t)log2denom, (uint8_t)clocks,
+                    (uint8_t)thirtyseconds};
+    metaevent(0x58, 4, b);
+}
+
+void SmfWriter::tempo(uint32_t msperbeat) {
+    uint8_t b[3] = {(uint8_t)(msperbeat >> 16), (uint8_t)(msperbeat >> 8), (uint8_t)msperbeat};
+    metaevent(0x51, 3, b);
+}
+
+void SmfWriter::keysig(int sharps, int minor) {
+    uint8_t b[2] = {(uint8_t)sharps, (uint8_t)minor};
+    metaevent(0x59, 2, b);
+}
+
+// A system message of up to two data bytes; its status is never left out.
+static void systemmessage(SmfWriter& w, int status, int count, int data1, int data2) {
+    w.putdelta();
+    w.putstatus((uint8_t)status);
+    if (count >= 1)
+        w.putbyte(data1);
+    if (count >= 2)
+        w.putbyte(data2);
+}
+
+void SmfWriter::songposition(int position) {
+    systemmessage(*this, 0xF2, 2, position & 0x7F, (position >> 7) & 0x7F);
+}
+
+void SmfWriter::songselect(int song) { systemmessage(*this, 0xF3, 1, song, 0); }
+void SmfWriter::tunerequest() { systemmessage(*this, 0xF6, 0, 0, 0); }
+void SmfWriter::timingclock() { systemmessage(*this, 0xF8, 0, 0, 0); }
+void SmfWriter::songstart() { systemmessage(*this, 0xFA, 0, 0, 0); }
+void SmfWriter::songcontinue() { systemmessage(*this, 0xFB, 0, 0, 0); }
+void SmfWriter::songstop() { systemmessage(*this, 0xFC, 0, 0, 0); }
+void SmfWriter::activesensing() { systemmessage(*this, 0xFE, 0, 0, 0); }
+
+// data carries its own length prefix, so nothing is counted here. A stored message that
+// still begins with F0 would otherwise write F0 twice.
+void SmfWriter::sysex(int32_t length, const uint8_t* data) {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    if (length != 0 && data == nullptr) {
+        warning("event data missing, event not written");
+        return;
+    }
+    if (length > 0 && data[0] == 0xF0) {
+        data++;
+        length--;
+    }
+    putdelta();
+    putstatus(0xF0);
+    putbytes(length, data);
+}
+
+// The stored messages are handed over up to and including their first F7.
+static void storedmessage(SmfWriter& w, const uint8_t* stored) {
+    int32_t len = 1;
+    while (stored[len - 1] != 0xF7)
+        len++;
+    w.sysex(len, stored);
+}
+
+void SmfWriter::gmreset() { storedmessage(*this, gmresetdata); }
+void SmfWriter::gsreset() { storedmessage(*this, gsresetdata); }
+void SmfWriter::gsexit() { storedmessage(*this, gsexitdata); }
+void SmfWriter::xgreset() { storedmessage(*this, xgresetdata); }
+
+// A repeated note status is left out as for noteon(), and only before a proper data byte.
+// Without data bytes the status is always written, so the event is never empty.
+void SmfWriter::rawevent(int code, int32_t length, const uint8_t* data) {
+    SEQFILE_REQUIRE(f_ != nullptr);
+    SEQFILE_REQUIRE(code >= 0x80 && code <= 0xFF);
+    if (length != 0 && data == nullptr) {
+        warning("event data missing, event not written");
+        return;
+    }
+    putdelta();
+    putstatus((uint8_t)code, length > 0 ? data[0] : 0x80);
+    putbytes(length, data);
+}
+
+void SmfWriter::error(const char* message) { fprintf(stderr, "midi write error: %s\n", message); }
+
+void SmfWriter::warning(const char* message) {
+    fprintf(stderr, "midi write warning: %s\n", message);
+}

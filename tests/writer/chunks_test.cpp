@@ -1,0 +1,299 @@
+// Chunks, delta times, running status and the encoders, checked against whole files
+// written out by hand.
+#include <gtest/gtest.h>
+
+#include "support/support.h"
+#include "writer/logwriter.h"
+
+namespace {
+
+class Chunks : public testing::Test {
+protected:
+    std::string path = scratchpath("out.mid");
+    LogWriter w{path};
+
+    std::vector<uint8_t> finish(const std::string& log = "") {
+        EXPECT_EQ(w.close(), 1);
+        EXPECT_EQ(w.log, log);
+        return readfile(path);
+    }
+};
+
+const char* const thirtythree = R"(
+    4D 54 68 64 00 00 00 06      // MThd, length 6
+    00 00 00 01 00 60            // format 0, 1 track, 96 ticks per quarter
+    4D 54 72 6B 00 00 00 0B      // MTrk, 11 bytes
+    00 FF 51 03 07 A1 20         // tempo 500000
+    00 FF 2F 00                  // end of track
+)";
+
+TEST_F(Chunks, HeaderTrackAndTempoMakeThe33ByteFile) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    w.tempo(500000);
+    EXPECT_EQ(w.gettrackcount(), 1);
+    EXPECT_EQ(w.getdivision(), 96);
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(thirtythree)));
+}
+
+TEST(ChunksDestructor, CompletesTheFileWithoutClose) {
+    std::string path = scratchpath("out.mid");
+    {
+        SmfWriter w(path.c_str());
+        w.header(0, 1, 96);
+        w.trackstart();
+        w.tempo(500000);
+    }
+    EXPECT_EQ(hexstring(readfile(path)), hexstring(hexbytes(thirtythree)));
+}
+
+TEST_F(Chunks, TrackCountBecomesTheNumberOfTracksStarted) {
+    w.header(1, 0, 480);
+    w.trackstart();
+    w.trackstart();
+    w.trackstart();
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 03 01 E0    // 3 tracks, 480 ticks
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+    )")));
+}
+
+TEST_F(Chunks, NoTrackKeepsTheHeaderAsGiven) {
+    w.header(1, 5, 96);
+    EXPECT_EQ(hexstring(finish()), "4D 54 68 64 00 00 00 06 00 01 00 05 00 60");
+}
+
+TEST_F(Chunks, TrackStartEndsTheOpenTrackAndResetsRunningStatus) {
+    w.header(1, 2, 96);
+    w.trackstart();
+    w.noteon(0, 60, 100);
+    w.deltatime(7);  // left over at the track's end
+    w.trackstart();
+    w.noteon(0, 60, 100);
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 08
+        00 90 3C 64  07 FF 2F 00     // the pending delta goes with the end of track
+        4D 54 72 6B 00 00 00 08
+        00 90 3C 64  00 FF 2F 00     // a new track writes its first status in full
+    )")));
+}
+
+TEST_F(Chunks, SecondTrackEndWritesNothing) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    w.noteon(0, 60, 100);
+    w.deltatime(96);
+    w.trackend();
+    w.trackend();
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 08  00 90 3C 64  60 FF 2F 00
+    )")));
+}
+
+// A long track moves the buffer away from the chunk head, so the length is patched
+// through the stream.
+TEST_F(Chunks, LongTrackLengthIsPatchedOutsideTheBuffer) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    for (int i = 0; i < 1000; i++)
+        w.control(0, 7, 100);  // 4 bytes each: status always written
+    std::vector<uint8_t> file = finish();
+    ASSERT_EQ(file.size(), 14u + 8u + 4000u + 4u);
+    EXPECT_EQ(hexstring(file.data(), 22), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 0F A4      // 4004 bytes
+    )")));
+    EXPECT_EQ(hexstring(file.data() + 22, 8), "00 B0 07 64 00 B0 07 64");
+    EXPECT_EQ(hexstring(file.data() + file.size() - 8, 8), "00 B0 07 64 00 FF 2F 00");
+}
+
+TEST_F(Chunks, DeltasAddUpAndLargeOnesAreWarnedAbout) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    w.deltatime(10);
+    w.deltatime(20);
+    w.noteon(0, 60, 100);
+    w.deltatime(0x00FFFFFF);
+    w.noteon(0, 62, 100);
+    w.deltatime(0x01000000);
+    w.noteon(0, 64, 100);
+    EXPECT_EQ(hexstring(finish("warning generating unrealistic large pause\n")),
+              hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 14
+        1E 90 3C 64                  // 10 + 20
+        87 FF FF 7F 3E 64            // 0x00FFFFFF: no warning
+        88 80 80 00 40 64            // 0x01000000: one warning, written all the same
+        00 FF 2F 00
+    )")));
+}
+
+struct DeltaCase {
+    const char* name;
+    std::vector<uint32_t> deltas;
+    const char* bytes;  // the track's events
+    std::string log;
+};
+void PrintTo(const DeltaCase& c, std::ostream* os) { *os << c.name; }
+
+class ChunksDelta : public testing::TestWithParam<DeltaCase> {};
+
+// Sums past four bytes are clipped with a warning, never wrapped.
+TEST_P(ChunksDelta, PendingDeltaIsClippedToFourBytes) {
+    const DeltaCase& c = GetParam();
+    std::string path = scratchpath("out.mid");
+    LogWriter w(path);
+    w.header(0, 1, 96);
+    w.trackstart();
+    for (uint32_t d : c.deltas)
+        w.deltatime(d);
+    w.noteon(0, 60, 100);
+    EXPECT_EQ(w.close(), 1);
+    EXPECT_EQ(w.log, c.log);
+    std::vector<uint8_t> file = readfile(path);
+    ASSERT_GE(file.size(), 22u);
+    EXPECT_EQ(hexstring(file.data() + 22, file.size() - 22), hexstring(hexbytes(c.bytes)));
+}
+
+const std::string large = "warning generating unrealistic large pause\n";
+const std::string clipped = "warning delta time too large, clipped\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    , ChunksDelta,
+    testing::Values(
+        DeltaCase{"largest", {0x0FFFFFFF}, "FF FF FF 7F 90 3C 64 00 FF 2F 00", large},
+        DeltaCase{"oneover", {0x0FFFFFFF, 1}, "FF FF FF 7F 90 3C 64 00 FF 2F 00", large + clipped},
+        // 32-bit arithmetic would wrap this to 0 and write 00 without a word.
+        DeltaCase{"wraps32", {0xFFFFFFFF, 1}, "FF FF FF 7F 90 3C 64 00 FF 2F 00", large + clipped},
+        DeltaCase{"manysmall", std::vector<uint32_t>(17, 0x00FFFFFF),
+                  "FF FF FF 7F 90 3C 64 00 FF 2F 00", clipped}),
+    [](const testing::TestParamInfo<DeltaCase>& i) { return i.param.name; });
+
+TEST_F(Chunks, DroppedDeltaIsNotWritten) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    w.deltatime(50);
+    w.dropdelta();
+    w.deltatime(3);
+    w.noteon(0, 60, 100);
+    std::vector<uint8_t> file = finish();
+    ASSERT_GE(file.size(), 22u);
+    EXPECT_EQ(hexstring(file.data() + 22, file.size() - 22), "03 90 3C 64 00 FF 2F 00");
+}
+
+TEST_F(Chunks, RunningStatusCanBeSwitchedOff) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    SmfWriter::userunningstatus = 0;
+    w.noteon(0, 60, 100);
+    w.noteon(0, 62, 100);
+    SmfWriter::userunningstatus = 1;
+    std::vector<uint8_t> file = finish();
+    ASSERT_GE(file.size(), 22u);
+    EXPECT_EQ(hexstring(file.data() + 22, file.size() - 22), "00 90 3C 64 00 90 3E 64 00 FF 2F 00");
+}
+
+struct VarlenCase {
+    const char* name;
+    uint32_t value;
+    const char* bytes;
+};
+void PrintTo(const VarlenCase& c, std::ostream* os) { *os << c.name; }
+
+class ChunksVarlen : public testing::TestWithParam<VarlenCase> {};
+
+TEST_P(ChunksVarlen, EncodesInAtMostFourBytes) {
+    std::string path = scratchpath("out.mid");
+    LogWriter w(path);
+    w.putvarlen(GetParam().value);
+    EXPECT_EQ(w.close(), 1);
+    EXPECT_EQ(hexstring(readfile(path)), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChunksVarlen,
+                         testing::Values(VarlenCase{"zero", 0, "00"},
+                                         VarlenCase{"onebyte", 0x7F, "7F"},
+                                         VarlenCase{"twobytes", 0x80, "81 00"},
+                                         VarlenCase{"twobytesfull", 0x3FFF, "FF 7F"},
+                                         VarlenCase{"threebytes", 0x4000, "81 80 00"},
+                                         VarlenCase{"threebytesfull", 0x1FFFFF, "FF FF 7F"},
+                                         VarlenCase{"fourbytes", 0x200000, "81 80 80 00"},
+                                         VarlenCase{"largest", 0x0FFFFFFF, "FF FF FF 7F"},
+                                         VarlenCase{"oneover", 0x10000000, "FF FF FF 7F"},
+                                         VarlenCase{"top", 0xFFFFFFFF, "FF FF FF 7F"}),
+                         [](const testing::TestParamInfo<VarlenCase>& i) { return i.param.name; });
+
+TEST_F(Chunks, FixedWidthNumbersAreBigEndian) {
+    w.putword(0x1234);
+    w.putword(0x12345);  // only the low 16 bits
+    w.put24(0x12345678);
+    w.putlong(0x89ABCDEF);
+    EXPECT_EQ(hexstring(finish()), "12 34 23 45 34 56 78 89 AB CD EF");
+}
+
+TEST_F(Chunks, StatusBelow80IsRefused) {
+    EXPECT_DEATH(w.putstatus(0x7F), "code >= 0x80");
+    EXPECT_EQ(finish(), std::vector<uint8_t>());
+}
+
+TEST(ChunksOpen, WriterWithoutAFileDoesNothing) {
+    {
+        LogWriter w(scratchpath("missing/out.mid"));
+        EXPECT_EQ(w.getf(), nullptr);
+        EXPECT_DEATH(w.header(0, 1, 96), "f_ != nullptr");
+        EXPECT_DEATH(w.trackstart(), "f_ != nullptr");
+        EXPECT_DEATH(w.noteon(0, 60, 100), "f_ != nullptr");
+        EXPECT_DEATH(w.metaevent(1, 0, nullptr), "f_ != nullptr");
+        EXPECT_EQ(w.close(), 0);  // the file was never made
+        EXPECT_EQ(w.log, "");
+    }
+    SmfWriter unnamed(nullptr);
+    EXPECT_EQ(unnamed.getf(), nullptr);
+}
+
+TEST_F(Chunks, CloseReportsOnceAndLeavesNothingForTheDestructor) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    EXPECT_EQ(w.close(), 1);
+    EXPECT_EQ(w.getf(), nullptr);
+    EXPECT_EQ(w.close(), 1);
+    EXPECT_DEATH(w.noteon(0, 60, 100), "f_ != nullptr");
+    EXPECT_EQ(hexstring(readfile(path)), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+    )")));
+}
+
+TEST(ChunksFull, SmallFileOnFullDeviceFailsAtTheClose) {
+    if (!fileexists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    LogWriter w("/dev/full");
+    ASSERT_NE(w.getf(), nullptr);
+    w.header(0, 1, 96);
+    w.trackstart();
+    w.tempo(500000);
+    EXPECT_EQ(w.close(), 0);
+    EXPECT_EQ(w.log, "error write error (maybe disk full)\n");
+}
+
+TEST(ChunksFull, DestructorReportsThroughTheDefaultError) {
+    if (!fileexists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    testing::internal::CaptureStderr();
+    {
+        SmfWriter w("/dev/full");
+        w.header(0, 1, 96);
+        w.trackstart();
+        w.deltatime(0x01000000);
+        w.tempo(500000);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "midi write warning: generating unrealistic large pause\n"
+              "midi write error: write error (maybe disk full)\n");
+}
+
+}  // namespace
