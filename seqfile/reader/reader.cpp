@@ -140,6 +140,7 @@ int32_t SmfReader::findheader() {
 }
 
 int SmfReader::readheader() {
+    stop_ = 0;  // each call starts afresh, even after a run that stopped at the end of data
     if (findheader() < 0 || readlong() != 0x4D546864) {  // "MThd"
         error("missing midi header MThd");
         return 0;
@@ -148,13 +149,19 @@ int SmfReader::readheader() {
         error("illegal midi header");
         return 0;
     }
+    // A header cut inside its six bytes has been reported by read(); its zeros are not a
+    // format, a track count or a division.
     format_ = (int16_t)readword();
+    if (stop_)
+        return 0;
     if (format_ < 0 || format_ > 2) {
         error("invalid midi version");
         return 0;
     }
     ntracks_ = (int16_t)readword();
     unitsperbeat_ = (int16_t)readword();
+    if (stop_)
+        return 0;
     // Signed: an SMPTE division gives a negative product, used unsigned by the clock.
     msdivisor_ = (uint32_t)((int32_t)unitsperbeat_ * 1000);
     tempo_ = 500000;

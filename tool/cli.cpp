@@ -1,0 +1,54 @@
+#include "tool/cli.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+[[noreturn]] static void usage() {
+    fputs(
+        "splitseq splits midi2 sequences into some midi0 sequences\n"
+        "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
+        "-q\tbe quiet\n"
+        "-prefix out\tuses out as prefix for output filenames out*.mid\n",
+        stderr);
+    exit(1);
+}
+
+void parseargs(int argc, char** argv) {
+    int arg = 1;
+    // Options count only before the file name; whatever follows it is ignored.
+    while (arg < argc && argv[arg][0] == '-') {
+        if (strcmp(argv[arg], "-q") == 0) {
+            quiet = 1;
+            arg++;
+        } else if (strcmp(argv[arg], "-prefix") == 0) {
+            arg++;
+            if (arg < argc)
+                outprefix = argv[arg++];
+            else
+                fputs("option -prefix needs a parameter\n", stderr);
+        } else {
+            fprintf(stderr, "invalid option %s\n", argv[arg]);
+            usage();
+        }
+    }
+    if (arg >= argc)
+        usage();
+    inputname = argv[arg];
+}
+
+int runsplitter(TrackSplitter& splitter) {
+    if (splitter.getfile() == nullptr) {
+        perror(inputname);
+        return 1;
+    }
+    int status = 0;
+    // A fault the reader reports ends the program in error(); this is the path of a
+    // reading stage that stopped without a report, and it is a failure all the same.
+    if (!splitter.run()) {
+        fprintf(stderr, "%s: midi read error at %04lX\n", inputname,
+                (unsigned long)splitter.geteventpos());
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,17 @@
+// The tool's program flow, apart from main so that tests can drive a splitter through it.
+#ifndef SPLITSEQ_CLI_H
+#define SPLITSEQ_CLI_H
+
+#include "tool/splitter.h"
+
+// Sets quiet, outprefix and inputname from the command line (argv[0] is the program's
+// name). Ends the program with the usage text, status 1, when no file name is given or an
+// option is not known.
+void parseargs(int argc, char** argv);
+
+// Runs splitter over its input, named inputname, and returns the exit status: 1 when the
+// input could not be opened or reading stopped early, else 0. Faults that the reader reports
+// end the program from inside the splitter's error().
+int runsplitter(TrackSplitter& splitter);
+
+#endif
