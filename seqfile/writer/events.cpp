@@ -7,48 +7,35 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
-// A channel message of one or two data bytes; the first decides whether a repeated note
-// status may be left out.
-static void channelmessage(SmfWriter& w, int status, int channel, int count, int data1, int data2) {
-    SEQFILE_REQUIRE(channel >= 0 && channel < 16);
-    w.putdelta();
-    w.putstatus((uint8_t)(status | channel), data1);
-    w.putbyte(data1);
-    if (count == 2)
-        w.putbyte(data2);
-}
-
 void SmfWriter::noteon(int channel, int note, int velocity) {
-    channelmessage(*this, 0x90, channel, 2, note, velocity);
+    putmessage(0x90, channel, 2, note, velocity);
 }
 
 // After a note-on status of any channel, a release is written as a note-on of velocity 0,
 // which running status can then shorten.
 void SmfWriter::noteoff(int channel, int note, int velocity) {
     if (velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9)
-        channelmessage(*this, 0x90, channel, 2, note, 0);
+        putmessage(0x90, channel, 2, note, 0);
     else
-        channelmessage(*this, 0x80, channel, 2, note, velocity);
+        putmessage(0x80, channel, 2, note, velocity);
 }
 
 void SmfWriter::keypressure(int channel, int note, int pressure) {
-    channelmessage(*this, 0xA0, channel, 2, note, pressure);
+    putmessage(0xA0, channel, 2, note, pressure);
 }
 
 void SmfWriter::control(int channel, int controller, int value) {
-    channelmessage(*this, 0xB0, channel, 2, controller, value);
+    putmessage(0xB0, channel, 2, controller, value);
 }
 
-void SmfWriter::program(int channel, int program) {
-    channelmessage(*this, 0xC0, channel, 1, program, 0);
-}
+void SmfWriter::program(int channel, int program) { putmessage(0xC0, channel, 1, program, 0); }
 
 void SmfWriter::chanpressure(int channel, int pressure) {
-    channelmessage(*this, 0xD0, channel, 1, pressure, 0);
+    putmessage(0xD0, channel, 1, pressure, 0);
 }
 
 void SmfWriter::pitchbend(int channel, int value) {
-    channelmessage(*this, 0xE0, channel, 2, value & 0x7F, (value >> 7) & 0x7F);
+    putmessage(0xE0, channel, 2, value & 0x7F, (value >> 7) & 0x7F);
 }
 
 void SmfWriter::bankselect(int channel, int value) { control(channel, 0, value); }
