@@ -50,5 +50,9 @@ int runsplitter(TrackSplitter& splitter) {
                 (unsigned long)splitter.geteventpos());
         status = 1;
     }
+    // A track that reading left open without a report still gets a complete file.
+    closeoutput();
+    if (writefailed)
+        status = 1;
     return status;
 }

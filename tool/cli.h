@@ -9,9 +9,10 @@
 // option is not known.
 void parseargs(int argc, char** argv);
 
-// Runs splitter over its input, named inputname, and returns the exit status: 1 when the
-// input could not be opened or reading stopped early, else 0. Faults that the reader reports
-// end the program from inside the splitter's error().
+// Runs splitter over its input, named inputname, completes the file of a track that
+// reading left open, and returns the exit status: 1 when the input could not be opened,
+// reading stopped early or an output file could not be written, else 0. Faults that the
+// reader reports end the program from inside the splitter's error().
 int runsplitter(TrackSplitter& splitter);
 
 #endif

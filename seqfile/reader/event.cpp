@@ -1,4 +1,322 @@
+// Decoding of one event: running status, the raw and plain flags, the controller
+// callbacks, the pitch-bend-range merge, system messages, sysex recognition, meta events.
+#include <cstdint>
+#include <cstdio>
+
 #include "seqfile/seqfile"
 
-// Placeholder until event decoding lands.
-int32_t SmfReader::readevent(int32_t) { return 0; }
+static const char* const textnames[8] = {nullptr,      "text",  "copyright", "trackname",
+                                         "instrument", "lyric", "marker",    "cuepoint"};
+
+// A control change with its raw flag clear. The registered-parameter sequence that sets
+// the pitch-bend sensitivity (101 = 0, 100 = 0, 6 = v at deltas of 0, each with its status
+// byte) becomes one bendrange(); anything else in those eight bytes leaves them alone.
+static void controlchange(SmfReader& r, int status, int controller, int value) {
+    int ch = status & 0x0F;
+    if (r.getflags() & SmfReader::NOCONTROLSPLIT) {
+        r.control(ch, controller, value);
+        return;
+    }
+    switch (controller) {
+        case 0:
+            r.bankselect(ch, value);
+            break;
+        case 1:
+            r.modulation(ch, value);
+            break;
+        case 2:
+            r.breath(ch, value);
+            break;
+        case 4:
+            r.foot(ch, value);
+            break;
+        case 5:
+            r.portamentotime(ch, value);
+            break;
+        case 6:
+            r.dataentry(ch, value);
+            break;
+        case 7:
+            r.volume(ch, value);
+            break;
+        case 10:
+            r.pan(ch, value);
+            break;
+        case 11:
+            r.expression(ch, value);
+            break;
+        case 32:
+            r.banklsb(ch, value);
+            break;
+        case 64:
+            r.sustain(ch, value);
+            break;
+        case 91:
+            r.reverb(ch, value);
+            break;
+        case 93:
+            r.chorus(ch, value);
+            break;
+        case 96:
+            r.dataincrement(ch, value);
+            break;
+        case 97:
+            r.datadecrement(ch, value);
+            break;
+        case 100:
+            r.rpnlsb(ch, value);
+            break;
+        case 101: {
+            const uint8_t* p = value == 0 ? r.peek(8) : nullptr;
+            if (p != nullptr && p[0] == 0x00 && p[1] == status && p[2] == 0x64 && p[3] == 0x00 &&
+                p[4] == 0x00 && p[5] == status && p[6] == 0x06) {
+                int semitones = p[7];
+                r.read(8);
+                r.bendrange(ch, semitones);
+            } else {
+                r.rpnmsb(ch, value);
+            }
+            break;
+        }
+        default:
+            r.control(ch, controller, value);
+            break;
+    }
+}
+
+// A sysex whose F0 was consumed; left is what remains of the track. Its extent must end
+// with F7 inside the window and the track: 0 after the error when there is none.
+static int systemexclusive(SmfReader& r, int32_t left) {
+    int len = r.scansysex(left);
+    if (len == 0) {
+        r.error("end of sysex not found or sysex too large");
+        return 0;
+    }
+    const uint8_t* data = r.read(len);
+    if (data == nullptr)
+        return 0;
+    if (r.getflags() & SmfReader::PLAINSYSEX) {
+        if (r.getflags() & SmfReader::RAWSYSTEM)
+            r.rawevent(0xF0, len, data);
+        else
+            r.sysex(len, data);
+    } else if (matchsysex(gmresetdata, data, len)) {
+        r.gmreset();
+    } else if (matchsysex(gsresetdata, data, len)) {
+        r.gsreset();
+    } else if (matchsysex(gsexitdata, data, len)) {
+        r.gsexit();
+    } else if (matchsysex(xgresetdata, data, len)) {
+        r.xgreset();
+    } else {
+        r.sysex(len, data);
+    }
+    return 1;
+}
+
+int32_t SmfReader::readevent(int32_t endpos) {
+    eventpos_ = filepos_;
+    int16_t status;
+    const uint8_t* next = peek(1);
+    if (next != nullptr && next[0] < 0x80 && runningstatus_ >= 0) {
+        status = runningstatus_;
+    } else {
+        status = readbyte();
+        if (status < 0)
+            return 0;
+        if (status < 0x80) {
+            char text[48];
+            snprintf(text, sizeof text, "illegal midi command %02X", status);
+            error(text);
+            return 0;
+        }
+    }
+
+    if (status < 0xF0) {
+        int ch = status & 0x0F;
+        int kind = status & 0xF0;
+        int count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+        const uint8_t* d = read(count);
+        if (d == nullptr)
+            return 0;
+        runningstatus_ = status;
+        // Copied: the merge's look-ahead may refill the window under d.
+        int d0 = d[0];
+        int d1 = count == 2 ? d[1] : 0;
+        switch (kind) {
+            case 0x80:
+                if (flags_ & RAWNOTES)
+                    rawevent(status, 2, d);
+                else
+                    noteoff(ch, d0, d1);
+                break;
+            case 0x90:
+                if (flags_ & RAWNOTES)
+                    rawevent(status, 2, d);
+                else if (d1 != 0)
+                    noteon(ch, d0, d1);
+                else
+                    noteoff(ch, d0, 0);
+                break;
+            case 0xA0:
+                if (flags_ & RAWKEYPRESSURE)
+                    rawevent(status, 2, d);
+                else
+                    keypressure(ch, d0, d1);
+                break;
+            case 0xB0:
+                if (d1 >= 0x80)
+                    warning("invalid control value used");
+                if (flags_ & RAWCONTROL)
+                    rawevent(status, 2, d);
+                else
+                    controlchange(*this, status, d0, d1);
+                break;
+            case 0xC0:
+                if (d0 >= 0x80)
+                    warning("invalid program used");
+                if (flags_ & RAWPROGRAM)
+                    rawevent(status, 1, d);
+                else
+                    program(ch, d0);
+                break;
+            case 0xD0:
+                if (flags_ & RAWCHANPRESSURE)
+                    rawevent(status, 1, d);
+                else
+                    chanpressure(ch, d0);
+                break;
+            default:  // 0xE0
+                if (flags_ & RAWPITCHBEND)
+                    rawevent(status, 2, d);
+                else
+                    pitchbend(ch, d0 + 128 * d1);
+                break;
+        }
+        return filepos_ - eventpos_;
+    }
+
+    switch (status) {
+        case 0xF0: {
+            // Wide, so that no end position makes the count wrap.
+            int64_t left = (int64_t)endpos - filepos_;
+            if (!systemexclusive(*this, left > WINDOWSIZE ? WINDOWSIZE
+                                        : left < 0        ? 0
+                                                          : (int32_t)left))
+                return 0;
+            break;
+        }
+        case 0xFF: {
+            // The declared length is used in full: data longer than the window arrive as
+            // null with that length, and reading always goes on at the declared end,
+            // whatever the decoding consumed. A cut-short event still makes its call, with
+            // what the failed primitives gave.
+            int32_t typepos = filepos_;
+            int16_t type = readbyte();
+            uint32_t length = readvarlen();  // at most 28 bits
+            int64_t wideend = (int64_t)filepos_ + length;
+            int32_t end = wideend > INT32_MAX ? INT32_MAX : (int32_t)wideend;
+            int32_t len = (int32_t)length;
+
+            if (flags_ & RAWSYSTEM) {
+                // The raw bytes are the type, the length field and the data.
+                seek(typepos);
+                int32_t total = end - typepos;
+                rawevent(0xFF, total, read(total));
+            } else if (flags_ & PLAINMETA) {
+                metaevent(type, len, read(len));
+            } else if (type >= 0x01 && type <= 0x0F) {
+                textevent(type, len, type <= 0x07 ? textnames[type] : nullptr, read(len));
+            } else if (type == 0x2F) {
+                endoftrack();
+            } else if (type == 0x51) {
+                // Taken from the three bytes after the length field, whatever the length says.
+                uint32_t value = read24();
+                tempo_ = value;
+                tempo(value);
+            } else if (type == 0x00 && len == 2) {
+                seqnumber(readword());
+            } else if (type == 0x20 && len == 1) {
+                channelprefix(readbyte());
+            } else if (type == 0x21 && len == 1) {
+                port(readbyte());
+            } else if (type == 0x54 && len == 5) {
+                const uint8_t* p = read(5);
+                if (p != nullptr)
+                    smpteoffset(p[0], p[1], p[2], p[3], p[4]);
+            } else if (type == 0x58 && len == 4) {
+                // Exponents above 15 have no denominator that an int holds for sure; such an
+                // event, and one cut short, goes on undecoded.
+                const uint8_t* p = read(4);
+                if (p != nullptr && p[1] < 16)
+                    timesig(p[0], 1 << p[1], p[2], p[3]);
+                else
+                    metaevent(type, len, p);
+            } else if (type == 0x59 && len == 2) {
+                const uint8_t* p = read(2);
+                int sharps = p != nullptr ? (int8_t)p[0] : 0;
+                int minor = p != nullptr ? (int8_t)p[1] : 0;
+                if (p != nullptr && sharps >= -7 && sharps <= 7 && minor >= 0 && minor <= 1)
+                    keysig(sharps, minor);
+                else
+                    metaevent(type, len, p);
+            } else {
+                metaevent(type, len, read(len));
+            }
+            seek(end);
+            break;
+        }
+        case 0xF2:
+        case 0xF3: {
+            int count = status == 0xF2 ? 2 : 1;
+            const uint8_t* d = read(count);
+            if (d == nullptr)
+                return 0;
+            if (flags_ & RAWSYSTEM)
+                rawevent(status, count, d);
+            else if (status == 0xF2)
+                songposition(d[0] + 128 * d[1]);
+            else
+                songselect(d[0]);
+            break;
+        }
+        case 0xF6:
+        case 0xF8:
+        case 0xFA:
+        case 0xFB:
+        case 0xFC:
+        case 0xFE:
+            if (flags_ & RAWSYSTEM) {
+                rawevent(status, 0, nullptr);
+                break;
+            }
+            switch (status) {
+                case 0xF6:
+                    tunerequest();
+                    break;
+                case 0xF8:
+                    timingclock();
+                    break;
+                case 0xFA:
+                    songstart();
+                    break;
+                case 0xFB:
+                    songcontinue();
+                    break;
+                case 0xFC:
+                    songstop();
+                    break;
+                default:
+                    activesensing();
+                    break;
+            }
+            break;
+        default: {  // F1, F4, F5, F7, F9, FD
+            char text[48];
+            snprintf(text, sizeof text, "unexpected command byte %02X", status);
+            error(text);
+            return 0;
+        }
+    }
+    return filepos_ - eventpos_;
+}

@@ -1,5 +1,157 @@
+// Reading one MTrk chunk: its channel, its events with their times and the progress, and
+// the realignment on the declared end.
+#include <cstdint>
+
 #include "seqfile/seqfile"
 
-// Placeholder until track reading lands.
-int SmfReader::readtrack(int) { return 0; }
-int16_t SmfReader::scanchannel(uint32_t) { return -1; }
+// The percentage of the input before position pos, with the stretch of positions that
+// share it, so that the event loop divides only when the percentage can change.
+struct Percent {
+    int32_t size;
+    int64_t from = 0;  // [from, to) all give value
+    int64_t to = 0;
+    int16_t value = 0;
+
+    explicit Percent(int32_t inputsize) : size(inputsize) {}
+
+    int16_t at(int32_t pos) {
+        if (pos >= from && pos < to)
+            return value;
+        int64_t q = (int64_t)pos * 100 / size;
+        value = (int16_t)q;
+        if (pos >= 0 && q < 100) {
+            // The positions p with p * 100 / size == q, in whole numbers.
+            from = (q * size + 99) / 100;
+            to = ((q + 1) * size + 99) / 100;
+        } else {
+            from = to = 0;
+        }
+        return value;
+    }
+};
+
+int SmfReader::readtrack(int track) {
+    stop_ = 0;
+    ticks_ = 0;
+    mstime_ = 0;
+    msremainder_ = 0;
+    runningstatus_ = -1;
+    eventpos_ = filepos_;
+    if (readlong() != 0x4D54726B) {  // "MTrk"
+        error("missing midi track MTrk");
+        return 0;
+    }
+    tracklen_ = readlong();
+    trackchannel_ = scanchannel(tracklen_);
+    trackstart(track, tracklen_, trackchannel_);
+
+    // A length past what positions can hold reads on until the input ends; it must not
+    // wrap to an end before the chunk.
+    int64_t wideend = (int64_t)filepos_ + tracklen_;
+    int32_t end = wideend > INT32_MAX ? INT32_MAX : (int32_t)wideend;
+    runningstatus_ = -1;
+
+    if (!(flags_ & SKIPEVENTS)) {
+        int32_t size = getsize();
+        Percent percent(size > 0 ? size : 1);
+        while (!stop_ && filepos_ < end) {
+            if (size > 0) {
+                int16_t p = percent.at(filepos_);
+                if (p != progress_) {
+                    progress_ = p;
+                    progress(p);
+                }
+            }
+            uint32_t d = readvarlen();
+            if (d >= 0x1000000)
+                warning("Unrealistic large pause found");
+            deltatime(d);
+            ticks_ += d;
+            advancemstime(d, mstime_, msremainder_);
+            if (readevent(end) <= 0) {
+                stop_ = 0;
+                return 0;
+            }
+        }
+        // A meta event's skip can jump over the rest of the input without reading it;
+        // the chunk is then no more complete than one whose bytes ran out.
+        if (!stop_ && end > size) {
+            error("unexpected end of file");
+            stop_ = 1;
+        }
+    }
+
+    // The input ended inside this track, maybe inside an event that was still completed,
+    // maybe during the channel scan: the track ends as usual but is not reported as read,
+    // and eventpos_ keeps naming where the data ran out.
+    uint8_t truncated = stop_;
+    stop_ = 0;
+    seek(end);
+    if (!truncated)
+        eventpos_ = filepos_;
+    trackend(track);
+    return truncated ? 0 : 1;
+}
+
+// Looks only at what the window already holds of the chunk, so it costs no read in the
+// common case, and consumes nothing. Inside an event's data nothing is taken for an event:
+// an item that cannot be skipped whole ends the scan.
+int16_t SmfReader::scanchannel(uint32_t length) {
+    int16_t n = (uint32_t)winlen_ < length ? winlen_ : (int16_t)length;
+    if (peek(n) == nullptr)
+        return -1;
+    int32_t saved = filepos_;
+    int32_t limit = filepos_ + n;
+    int16_t last = -1;
+    int16_t result = -1;
+    while (filepos_ < limit && !stop_) {
+        int ch = -1;
+        readvarlen();
+        if (stop_)
+            break;
+        int16_t status;
+        const uint8_t* next = peek(1);
+        if (next != nullptr && next[0] < 0x80 && last >= 0)
+            status = last;
+        else
+            status = readbyte();
+        if (status < 0x80)  // no byte, or a data byte with no running status
+            break;
+        if (status < 0xF0) {
+            ch = status & 0x0F;
+            if (status >= 0xC0 && status <= 0xDF)
+                readbyte();
+            else
+                read(2);
+            last = status;
+        } else if (status == 0xF0) {
+            if (read(scansysex(limit - filepos_)) == nullptr)
+                break;
+        } else if (status == 0xFF) {
+            if (readbyte() < 0)
+                break;
+            uint32_t len = readvarlen();  // at most 28 bits
+            if (len > 0 && read((int32_t)len) == nullptr)
+                break;
+        } else if (status == 0xF2) {
+            read(2);
+        } else if (status == 0xF3) {
+            readbyte();
+        } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB &&
+                   status != 0xFC && status != 0xFE) {
+            break;
+        }
+        if (stop_)
+            break;
+        if (ch >= 0) {
+            if (result < 0) {
+                result = (int16_t)ch;
+            } else if (ch != result) {
+                result = -2;
+                break;
+            }
+        }
+    }
+    seek(saved);
+    return result;
+}

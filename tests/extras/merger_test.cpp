@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "seqfile/seqfile"
+#include "support/support.h"
+
+// A merger that writes one line per callback it sees, in the form of the reader tests'
+// recorder; event lines end with " @ticks_ mstime_ curtrack_". Progress is always shown:
+// the merged delivery makes no report but the final one.
+class MergeRecorder : public TrackMerger {
+public:
+    using TrackMerger::TrackMerger;
+
+    std::string log;
+
+    int header(int format, int ntracks, int division) override {
+        return line("header " + num(format) + " " + num(ntracks) + " " + num(division), false);
+    }
+    int trackstart(int track, uint32_t length, int channel) override {
+        TrackMerger::trackstart(track, length, channel);
+        return line("trackstart " + num(track) + " " + num(length) + " " + num(channel), false);
+    }
+    int trackend(int track) override {
+        TrackMerger::trackend(track);
+        return line("trackend " + num(track), false);
+    }
+    int deltatime(uint32_t ticks) override { return line("deltatime " + num(ticks)); }
+    int rawevent(int status, int32_t length, const uint8_t* data) override {
+        return line("rawevent " + num(status) + " " + num(length) + " " + bytes(length, data));
+    }
+    int metaevent(int type, int32_t length, const uint8_t* data) override {
+        return line("metaevent " + num(type) + " " + num(length) + " " + bytes(length, data));
+    }
+    int endoftrack() override { return line("endoftrack"); }
+    int tempo(uint32_t msperbeat) override { return line("tempo " + num(msperbeat)); }
+    int program(int channel, int program) override {
+        return line("program " + num(channel) + " " + num(program));
+    }
+    int control(int channel, int controller, int value) override {
+        return line("control " + num(channel) + " " + num(controller) + " " + num(value));
+    }
+    int noteon(int channel, int note, int velocity) override {
+        return line("noteon " + num(channel) + " " + num(note) + " " + num(velocity));
+    }
+    int noteoff(int channel, int note, int velocity) override {
+        return line("noteoff " + num(channel) + " " + num(note) + " " + num(velocity));
+    }
+    int endoffile() override { return line("endoffile", false); }
+    int error(const char* message) override { return line(std::string("error ") + message, false); }
+    int warning(const char* message) override {
+        return line(std::string("warning ") + message, false);
+    }
+    int progress(int percent) override { return line("progress " + num(percent), false); }
+
+    uint16_t getflags() const { return flags_; }
+    int16_t getntracks() const { return ntracks_; }
+    bool hasarrays() const {
+        return nextpos_ && chunkend_ && nexttime_ && finished_ && savedstatus_;
+    }
+
+private:
+    template <typename T>
+    static std::string num(T value) {
+        return std::to_string(value);
+    }
+    // Long blocks are shown only as being there; the tests here look at their place.
+    static std::string bytes(int32_t length, const uint8_t* data) {
+        if (data == nullptr)
+            return "null";
+        return length <= 8 ? hexstring(data, (size_t)length) : "data";
+    }
+    int line(const std::string& text, bool event = true) {
+        log += text;
+        if (event)
+            log += " @" + num(ticks_) + " " + num(mstime_) + " " + num(curtrack_);
+        log += "\n";
+        return 1;
+    }
+};
+
+struct MergeCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* log;
+    int result;
+    int32_t eventpos = -1;  // checked when not -1
+};
+static void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
+static std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class Merge : public testing::TestWithParam<MergeCase> {};
+
+// The same log from the file and from memory: the merger seeks before every event, and a
+// seek outside the window refills it either way.
+TEST_P(Merge, Log) {
+    const MergeCase& c = GetParam();
+    std::string path = scratchpath("input.mid");
+    writefile(path, c.file);
+    for (uint8_t load = 0; load <= 1; load++) {
+        SCOPED_TRACE(load ? "loaded" : "from the file");
+        MergeRecorder merger(path.c_str(), nullptr, load);
+        int result = merger.run();
+        EXPECT_EQ(merger.log, c.log);
+        EXPECT_EQ(result, c.result);
+        if (c.eventpos >= 0) {
+            EXPECT_EQ(merger.geteventpos(), c.eventpos);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks, Merge,
+    testing::Values(
+        MergeCase{"interleaved", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60   // format 1, 2 tracks, 96 per quarter
+            4D 54 72 6B 00 00 00 0C                      // MTrk, 12 bytes
+            00 90 3C 40                                  // @0  note on 60
+            60 80 3C 40                                  // @96 note off 60
+            00 FF 2F 00                                  // @96 end of track
+            4D 54 72 6B 00 00 00 08                      // MTrk, 8 bytes
+            30 90 3E 40                                  // @48 note on 62
+            00 FF 2F 00                                  // @48 end of track
+        )"),
+                  "header 1 2 96\n"
+                  "trackstart 1 12 0\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
+                  "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "deltatime 48 @0 0 2\nnoteon 0 62 64 @48 250 2\nendoftrack @48 250 2\n"
+                  "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
+                  // The last event delivered ends track 1, not the input: no final 100.
+                  "endoffile\n",
+                  1},
+        MergeCase{"equaltimes", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 0C                      // MTrk, 12 bytes
+            0A 90 3C 40                                  // @10 note on 60
+            00 90 3E 40                                  // @10 note on 62
+            00 FF 2F 00                                  // @10 end of track
+            4D 54 72 6B 00 00 00 0B                      // MTrk, 11 bytes
+            00 C1 05                                     // @0  program 5 on channel 1
+            0A 91 40 40                                  // @10 note on 64
+            00 FF 2F 00                                  // @10 end of track
+        )"),
+                  "header 1 2 96\n"
+                  "trackstart 1 12 0\ntrackend 1\ntrackstart 2 11 1\ntrackend 2\n"
+                  "deltatime 0 @0 0 2\nprogram 1 5 @0 0 2\n"
+                  // One delta for the time; then all of track 1, then track 2.
+                  "deltatime 10 @0 0 1\nnoteon 0 60 64 @10 52 1\nnoteon 0 62 64 @10 52 1\n"
+                  "endoftrack @10 52 1\nnoteon 1 64 64 @10 52 2\nendoftrack @10 52 2\n"
+                  "progress 100\nendoffile\n",
+                  1},
+        MergeCase{"runningstatus", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 0F                      // MTrk, 15 bytes
+            00 90 3C 40                                  // @0  note on 60
+            14 3E 40                                     // @20 note on 62, running status
+            14 80 3C 00                                  // @40 note off 60
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 0B                      // MTrk, 11 bytes
+            0A 91 48 50                                  // @10 note on 72, channel 1
+            14 49 50                                     // @30 note on 73, running status
+            00 FF 2F 00
+        )"),
+                  "header 1 2 96\n"
+                  "trackstart 1 15 0\ntrackend 1\ntrackstart 2 11 1\ntrackend 2\n"
+                  "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "deltatime 10 @0 0 2\nnoteon 1 72 80 @10 52 2\n"
+                  "deltatime 10 @10 52 1\nnoteon 0 62 64 @20 104 1\n"
+                  "deltatime 10 @20 104 2\nnoteon 1 73 80 @30 156 2\nendoftrack @30 156 2\n"
+                  "deltatime 10 @30 156 1\nnoteoff 0 60 0 @40 208 1\nendoftrack @40 208 1\n"
+                  "endoffile\n",
+                  1},
+        MergeCase{"zerolength", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 03 00 60   // 3 tracks
+            4D 54 72 6B 00 00 00 04                      // MTrk, 4 bytes
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 00                      // MTrk, empty
+            4D 54 72 6B 00 00 00 08                      // MTrk, 8 bytes
+            05 90 3C 40                                  // @5 note on 60
+            00 FF 2F 00
+        )"),
+                  "header 1 3 96\n"
+                  "trackstart 1 4 -1\ntrackend 1\ntrackstart 2 0 -1\ntrackend 2\n"
+                  "trackstart 3 8 0\ntrackend 3\n"
+                  "deltatime 0 @0 0 1\nendoftrack @0 0 1\n"
+                  "deltatime 5 @0 0 3\nnoteon 0 60 64 @5 26 3\nendoftrack @5 26 3\n"
+                  "progress 100\nendoffile\n",
+                  1},
+        MergeCase{"allempty", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 00
+            4D 54 72 6B 00 00 00 00
+        )"),
+                  "header 1 2 96\n"
+                  "trackstart 1 0 -1\ntrackend 1\ntrackstart 2 0 -1\ntrackend 2\n"
+                  "progress 100\nendoffile\n",
+                  1},
+        MergeCase{"trailingbytes", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 04
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 04
+            10 FF 2F 00                                  // @16 the last event delivered
+            00 00                                        // not part of any chunk
+        )"),
+                  "header 1 2 96\n"
+                  "trackstart 1 4 -1\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
+                  "deltatime 0 @0 0 1\nendoftrack @0 0 1\n"
+                  "deltatime 16 @0 0 2\nendoftrack @16 83 2\n"
+                  "endoffile\n",
+                  1},
+        // One track is read as the plain reader reads it, with its progress reports.
+        MergeCase{"onetrack", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
+            4D 54 72 6B 00 00 00 0C
+            00 90 3C 40                                  // at byte 22 of 34: 64%
+            60 80 3C 40                                  // at 26: 76%
+            00 FF 2F 00                                  // at 30: 88%
+        )"),
+                  "header 0 1 96\ntrackstart 1 12 0\n"
+                  "progress 64\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "progress 76\ndeltatime 96 @0 0 1\nnoteoff 0 60 64 @96 500 1\n"
+                  "progress 88\ndeltatime 0 @96 500 1\nendoftrack @96 500 1\n"
+                  "trackend 1\nprogress 100\nendoffile\n",
+                  1},
+        // A tempo in one track times the deltas of every track after it.
+        MergeCase{"tempo", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 0B
+            00 FF 51 03 03 D0 90                         // @0 tempo 250000
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 08
+            60 90 3C 40                                  // @96: 250 ms at the new tempo
+            00 FF 2F 00
+        )"),
+                  "header 1 2 96\n"
+                  "trackstart 1 11 -1\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
+                  "deltatime 0 @0 0 1\ntempo 250000 @0 0 1\nendoftrack @0 0 1\n"
+                  "deltatime 96 @0 0 2\nnoteon 0 60 64 @96 250 2\nendoftrack @96 250 2\n"
+                  "progress 100\nendoffile\n",
+                  1},
+        // Once while scanning (track 2's first delta), once while delivering (track 1's
+        // second); both events come at their time.
+        MergeCase{"largepause", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 0F
+            00 90 3C 40                                  // @0
+            88 80 80 00 80 3C 40                         // @16777216
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 0B
+            88 80 80 00 90 3E 40                         // @16777216
+            00 FF 2F 00
+        )"),
+                  "header 1 2 96\n"
+                  "trackstart 1 15 0\ntrackend 1\ntrackstart 2 11 0\ntrackend 2\n"
+                  "warning Unrealistic large pause found\n"
+                  "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "warning Unrealistic large pause found\n"
+                  "deltatime 16777216 @0 0 1\nnoteoff 0 60 64 @16777216 87381333 1\n"
+                  "endoftrack @16777216 87381333 1\nnoteon 0 62 64 @16777216 87381333 2\n"
+                  "endoftrack @16777216 87381333 2\n"
+                  "progress 100\nendoffile\n",
+                  1},
+        // Track 1's events lie on both sides of a window's length.
+        MergeCase{"farapart",
+                  hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 03 F9                      // MTrk, 1017 bytes
+            00 FF 7F 87 68                               // @0 1000 bytes of meta data
+        )") + std::vector<uint8_t>(1000, 0x55) +
+                      hexbytes(R"(
+            00 90 3C 40                                  // @0
+            60 80 3C 40                                  // @96
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 08
+            30 90 3E 40                                  // @48
+            00 FF 2F 00
+        )"),
+                  "header 1 2 96\n"
+                  "trackstart 1 1017 -1\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
+                  "deltatime 0 @0 0 1\nmetaevent 127 1000 data @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "deltatime 48 @0 0 2\nnoteon 0 62 64 @48 250 2\nendoftrack @48 250 2\n"
+                  "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
+                  "endoffile\n",
+                  1},
+        // A last track cut short fails in the scan, before any event is delivered.
+        MergeCase{"truncatedlast", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 08
+            00 90 3C 40
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 10                      // MTrk, 16 bytes announced
+            00 90 3E 40                                  // and 8 there
+            00 FF 2F 00
+        )"),
+                  "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\ntrackstart 2 16 0\ntrackend 2\n"
+                  "error unexpected end of file\n",
+                  0, 30},
+        MergeCase{"lengthpastanyend", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 08
+            00 90 3C 40
+            00 FF 2F 00
+            4D 54 72 6B FF FF FF FF                      // a length that wraps a 32-bit end
+            00 90 3E 40
+            00 FF 2F 00
+        )"),
+                  "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\n"
+                  "trackstart 2 4294967295 0\ntrackend 2\nerror unexpected end of file\n",
+                  0, 30},
+        MergeCase{"cutinsideevent", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 08
+            00 90 3C 40
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 08
+            00 90 3E                                     // the input ends inside an event
+        )"),
+                  "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\n"
+                  "error unexpected end of file\ntrackstart 2 8 -1\ntrackend 2\n",
+                  0, 30},
+        // Counts the merger does not handle: no callback at all.
+        MergeCase{"notracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60"), "", 0},
+        MergeCase{"256tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60"), "", 0},
+        MergeCase{"negativecount", hexbytes("4D 54 68 64 00 00 00 06  00 01 80 00 00 60"), "", 0},
+        MergeCase{"missingtrack", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60   // 2 tracks announced
+            4D 54 72 6B 00 00 00 04
+            00 FF 2F 00                                  // and only one there
+        )"),
+                  "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\n"
+                  "error unexpected end of file\nerror missing midi track MTrk\n",
+                  0}),
+    [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+
+TEST(MergeOptions, FlagsApplyToTheDeliveryAndSurviveTheScan) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 0C
+        00 90 3C 40                                  // @0
+        10 B0 07 64                                  // @16 volume
+        00 FF 2F 00
+        4D 54 72 6B 00 00 00 08
+        08 90 3E 40                                  // @8
+        00 FF 2F 00
+    )");
+    std::string path = scratchpath("input.mid");
+    writefile(path, file);
+    MergeRecorder merger(path.c_str());
+    merger.setflags(SmfReader::RAWNOTES | SmfReader::NOCONTROLSPLIT);
+    EXPECT_EQ(merger.run(), 1);
+    const std::string log =
+        "header 1 2 96\n"
+        "trackstart 1 12 0\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
+        "deltatime 0 @0 0 1\nrawevent 144 2 3C 40 @0 0 1\n"
+        "deltatime 8 @0 0 2\nrawevent 144 2 3E 40 @8 41 2\nendoftrack @8 41 2\n"
+        "deltatime 8 @8 41 1\ncontrol 0 7 100 @16 83 1\nendoftrack @16 83 1\n"
+        "endoffile\n";
+    EXPECT_EQ(merger.log, log);
+    EXPECT_EQ(merger.getflags(), SmfReader::RAWNOTES | SmfReader::NOCONTROLSPLIT);
+
+    // Every run starts over: the header again, the scan, the clock from 0.
+    merger.log.clear();
+    EXPECT_EQ(merger.run(), 1);
+    EXPECT_EQ(merger.log, log);
+}
+
+TEST(MergeOptions, FailedScanLeavesTheFlagsAsSet) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 04
+        00 FF 2F 00
+        4D 54 72 6C 00 00 00 04                      // not MTrk
+        00 FF 2F 00
+    )");
+    std::string path = scratchpath("input.mid");
+    writefile(path, file);
+    MergeRecorder merger(path.c_str());
+    merger.setflags(SmfReader::PLAINMETA);
+    EXPECT_EQ(merger.run(), 0);
+    EXPECT_EQ(merger.log,
+              "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\nerror missing midi track MTrk\n");
+    EXPECT_EQ(merger.getflags(), SmfReader::PLAINMETA);
+}
+
+// The constructor reads the header before a subclass exists, so the reader's own error()
+// prints what goes wrong there; run() then makes no callback.
+TEST(MergeConstruction, BadHeaderIsReportedByTheDefaultError) {
+    struct HeaderCase {
+        const char* name;
+        const char* bytes;
+        const char* printed;
+    };
+    const HeaderCase cases[] = {
+        {"nomthd", "4D 54 68 78 00 00 00 06 00 01 00 02 00 60",
+         "error: missing midi header MThd\n"},
+        {"length7", "4D 54 68 64 00 00 00 07 00 01 00 02 00 60 00", "error: illegal midi header\n"},
+        {"format3", "4D 54 68 64 00 00 00 06 00 03 00 02 00 60", "error: invalid midi version\n"},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = scratchpath("input.mid");
+        writefile(path, hexbytes(c.bytes));
+        testing::internal::CaptureStderr();
+        MergeRecorder merger(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
+        EXPECT_FALSE(merger.hasarrays());
+        EXPECT_EQ(merger.run(), 0);
+        EXPECT_EQ(merger.log, "");
+    }
+}
+
+TEST(MergeConstruction, ArraysFollowTheTrackCount) {
+    std::string path = scratchpath("input.mid");
+    writefile(path, hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60"));  // 255 tracks
+    testing::internal::CaptureStderr();
+    MergeRecorder merger(path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(merger.hasarrays());
+    EXPECT_EQ(merger.getntracks(), 255);
+    EXPECT_EQ(merger.log, "");  // the subclass's header() is not reached yet
+    merger.freetracks();
+    EXPECT_FALSE(merger.hasarrays());
+    EXPECT_EQ(merger.getntracks(), 0);
+    EXPECT_EQ(merger.run(), 0);
+    EXPECT_EQ(merger.log, "");
+    merger.freetracks();  // twice is harmless
+}
+
+// The arrays are sized by the header read at construction; a header that says more when
+// run() reads it again must not index past them.
+TEST(MergeConstruction, HeaderChangedBeforeRunIsRefused) {
+    std::string path = scratchpath("input.mid");
+    writefile(path, hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+    )"));
+    FILE* f = fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    {
+        MergeRecorder merger(path.c_str(), f);
+        ASSERT_TRUE(merger.hasarrays());
+        const uint8_t more[2] = {0x00, 0xC8};  // 200 tracks
+        ASSERT_EQ(fseek(f, 10, SEEK_SET), 0);
+        ASSERT_EQ(fwrite(more, 1, 2, f), 2u);
+        ASSERT_EQ(fflush(f), 0);
+        EXPECT_EQ(merger.run(), 0);
+        EXPECT_EQ(merger.log, "header 1 200 96\n");
+        EXPECT_EQ(merger.getntracks(), 2);
+    }
+    fclose(f);
+}

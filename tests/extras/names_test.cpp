@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "seqfile/seqfile"
+
+struct NoteCase {
+    const char* name;
+    int note;
+    const char* text;
+};
+static void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.name; }
+
+class NoteNames : public testing::TestWithParam<NoteCase> {};
+
+TEST_P(NoteNames, Name) { EXPECT_STREQ(notename(GetParam().note), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, NoteNames,
+    testing::Values(NoteCase{"middlec", 60, "c4"}, NoteCase{"sharp", 61, "c#4"},
+                    NoteCase{"lowest", 0, "c-1"}, NoteCase{"belowmiddle", 59, "b3"},
+                    NoteCase{"octaveminus1top", 11, "b-1"}, NoteCase{"octave0", 12, "c0"},
+                    NoteCase{"highestmidi", 127, "g9"}, NoteCase{"lowbyte255", 255, "d#20"},
+                    NoteCase{"onlylow8bits", 300, "g#2"}, NoteCase{"wrapsto0", 256, "c-1"},
+                    NoteCase{"negative", -1, "d#20"}),
+    [](const testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
+
+TEST(NoteNameBuffer, NextCallOverwritesTheText) {
+    const char* first = notename(255);
+    const char* second = notename(0);
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(first, "c-1");
+}
+
+struct ProgramCase {
+    const char* name;
+    int program;
+    int channel;
+    const char* text;
+};
+static void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramNames : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramNames, Name) {
+    EXPECT_STREQ(programname(GetParam().program, GetParam().channel), GetParam().text);
+}
+
+// The first name of every block of eight and both ends: a name out of place shifts one.
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramNames,
+    testing::Values(
+        ProgramCase{"piano", 0, 0, "Piano"}, ProgramCase{"clav", 7, 0, "Clav"},
+        ProgramCase{"celesta", 8, 1, "Celesta"}, ProgramCase{"fullorgan", 16, 2, "FullOrgan"},
+        ProgramCase{"classicgtr", 24, 3, "ClassicGtr"}, ProgramCase{"jazzbass", 32, 4, "JazzBass"},
+        ProgramCase{"violin", 40, 5, "Violin"}, ProgramCase{"marcato", 48, 6, "Marcato"},
+        ProgramCase{"trumpet", 56, 7, "Trumpet"},
+        ProgramCase{"mutedtrumpet", 59, 7, "MutedTrumpet"},
+        ProgramCase{"sopranosax", 64, 8, "SopranoSax"}, ProgramCase{"piccolo", 72, 10, "Piccolo"},
+        ProgramCase{"squarewave", 80, 11, "SquareWave"},
+        ProgramCase{"basslead", 87, 11, "Bass&Lead"}, ProgramCase{"fantasia", 88, 12, "Fantasia"},
+        ProgramCase{"icerain", 96, 13, "IceRain"}, ProgramCase{"sitar", 104, 14, "Sitar"},
+        ProgramCase{"metalbell", 112, 15, "MetalBell"},
+        ProgramCase{"fretnoise", 120, 15, "FretNoise"}, ProgramCase{"gunshot", 127, 15, "GunShot"},
+        ProgramCase{"channel16isnotdrums", 0, 16, "Piano"},
+        ProgramCase{"negativechannel", 1, -1, "BritePiano"}, ProgramCase{"kit1", 0, 9, "Dr1"},
+        ProgramCase{"kit2", 16, 9, "Dr2"}, ProgramCase{"kit7", 24, 9, "Dr7"},
+        ProgramCase{"kit3", 25, 9, "Dr3"}, ProgramCase{"kit4", 32, 9, "Dr4"},
+        ProgramCase{"kit5", 40, 9, "Dr5"}, ProgramCase{"kit8", 48, 9, "Dr8"},
+        ProgramCase{"kit6", 64, 9, "Dr6"}, ProgramCase{"nokitisanumber", 1, 9, "1"},
+        ProgramCase{"nokit127", 127, 9, "127"}, ProgramCase{"above127", 128, 0, "128"},
+        ProgramCase{"negative", -1, 3, "-1"}, ProgramCase{"large", 100000, 0, "100000"},
+        ProgramCase{"smallest", -2147483647 - 1, 0, "-2147483648"}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+TEST(ProgramNameBuffer, NumbersShareOneBufferAndNamesAreConstant) {
+    const char* one = programname(1, 9);
+    const char* big = programname(128, 0);
+    EXPECT_EQ(one, big);
+    EXPECT_STREQ(one, "128");
+    // A table name is not the number buffer, so a number does not overwrite it.
+    const char* piano = programname(0, 0);
+    programname(-1, 0);
+    EXPECT_STREQ(piano, "Piano");
+    EXPECT_NE(piano, big);
+}
+
+TEST(ProgramNameTable, EveryNameIsShortAndOnlyKitsNameChannel9) {
+    int kits = 0;
+    for (int program = 0; program < 128; program++) {
+        SCOPED_TRACE(program);
+        const char* name = programname(program, 0);
+        EXPECT_GT(strlen(name), 0u);
+        EXPECT_LE(strlen(name), 12u);
+        EXPECT_STRNE(name, std::to_string(program).c_str());
+        std::string drum = programname(program, 9);
+        if (drum != std::to_string(program)) {
+            EXPECT_EQ(drum.compare(0, 2, "Dr"), 0) << drum;
+            kits++;
+        }
+    }
+    EXPECT_EQ(kits, 8);
+}

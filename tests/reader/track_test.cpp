@@ -1,0 +1,356 @@
+// Track reading: the channel scan, the declared chunk length against the events, skipped
+// tracks, large pauses, progress, and tracks the input cuts short.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "reader/smf.h"
+#include "support/recorder.h"
+#include "support/support.h"
+
+namespace {
+
+TEST(Track, EmptyChunk) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 02 00 01 00 60   // format 2, 1 track
+        4D 54 72 6B 00 00 00 00                      // MTrk, no data
+    )");
+    RunResult r = runall(file, 0, 0, true);
+    EXPECT_EQ(r.log, "header 2 1 96\ntrackstart 1 0 -1\ntrackend 1\nprogress 100\nendoffile\n");
+    EXPECT_EQ(r.result, 1);
+}
+
+struct ChannelCase {
+    const char* name;
+    std::vector<uint8_t> events;
+    int channel;
+};
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
+
+class TrackChannel : public testing::TestWithParam<ChannelCase> {};
+
+TEST_P(TrackChannel, FromTheStartOfTheTrack) {
+    const ChannelCase& c = GetParam();
+    RunResult r = runall(onetrack(c.events));
+    EXPECT_EQ(r.result, 1) << r.log;
+    EXPECT_NE(r.log.find("\ntrackstart 1 " + std::to_string(c.events.size()) + " " +
+                         std::to_string(c.channel) + "\n"),
+              std::string::npos)
+        << r.log;
+}
+
+// A text of len bytes, then events.
+std::vector<uint8_t> textthen(int len, const char* events) {
+    std::vector<uint8_t> bytes = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | len >> 7),
+                                  (uint8_t)(len & 0x7F)};
+    bytes.resize(bytes.size() + (size_t)len, 0x20);
+    return concat(bytes, hexbytes(events));
+}
+
+const ChannelCase channelcases[] = {
+    {"OneChannel", hexbytes("00 93 3C 40  00 83 3C 00  00 FF 2F 00"), 3},
+    {"TwoChannels", hexbytes("00 93 3C 40  00 95 3C 40  00 FF 2F 00"), -2},
+    {"MetaOnly", hexbytes("00 FF 03 01 41  00 FF 2F 00"), -1},
+    {"RunningStatusAndOneByteMessages", hexbytes("00 C3 05  00 06  00 D3 40  00 40  00 B3 07 10"),
+     3},
+    {"PastSysexAndSystemMessages",
+     hexbytes("00 F0 03 01 02 F7  00 F8  00 F2 00 00  00 F3 01  00 FE  00 E4 00 40  00 FF 2F 00"),
+     4},
+    // Empty meta events have nothing to skip; the scan goes on past them.
+    {"PastEmptyMetaEvents", hexbytes("00 FF 01 00  00 FF 2F 00  00 96 3C 40"), 6},
+    // The scan looks at the window it has: the text fills it, the note lies beyond.
+    {"NothingBeyondTheWindow", textthen(1000, "00 99 3C 40  00 FF 2F 00"), -1},
+    {"LastEventInTheWindow", textthen(990, "00 99 3C 40  00 FF 2F 00"), 9},
+};
+INSTANTIATE_TEST_SUITE_P(Reader, TrackChannel, testing::ValuesIn(channelcases),
+                         [](const testing::TestParamInfo<ChannelCase>& i) { return i.param.name; });
+
+// The data of a meta event too long for the window are never taken for events: here they
+// look like a note on channel 5 and a meta event longer than the input.
+TEST(TrackChannel, LongMetaFirstEndsTheScan) {
+    std::vector<uint8_t> events = hexbytes("00 FF 7F 88 01");  // length 1025
+    std::vector<uint8_t> data = hexbytes("00 95 3C 40  00 FF 7F FF FF FF 7F");
+    data.resize(1025, 0x00);
+    events = concat(concat(events, data), hexbytes("00 92 3C 40  00 FF 2F 00"));
+    for (uint8_t load = 0; load <= 1; load++) {
+        SCOPED_TRACE(load);
+        RunResult r = runall(onetrack(events), 0, load);
+        EXPECT_EQ(r.log,
+                  "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
+                  "trackstart 1 1038 -1\ndeltatime 0\n"
+                  "warning midi event larger than internal bufsize ignored\n"
+                  "metaevent 127 1025 null\ndeltatime 0\nnoteon 2 60 64\ndeltatime 0\n"
+                  "endoftrack\ntrackend 1\nendoffile\n");
+        EXPECT_EQ(r.result, 1);
+    }
+}
+
+TEST(Track, SkipEventsAnnouncesEveryTrack) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
+        4D 54 72 6B 00 00 00 08                      // MTrk, 8 bytes
+        00 92 3C 40  00 FF 2F 00
+        4D 54 72 6B 00 00 00 07                      // MTrk, 7 bytes
+        00 FF 51 03 07 A1 20                         // tempo: not decoded
+    )");
+    RunResult r = runall(file, SmfReader::SKIPEVENTS, 0, true);
+    EXPECT_EQ(r.log,
+              "header 2 2 96\ntrackstart 1 8 2\ntrackend 1\ntrackstart 2 7 -1\ntrackend 2\n"
+              "progress 100\nendoffile\n");
+    EXPECT_EQ(r.result, 1);
+}
+
+// The event that straddles the declared end is decoded whole; the next chunk is looked
+// for at the declared end all the same.
+TEST(Track, DeclaredLengthShorterThanTheEvents) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
+        4D 54 72 6B 00 00 00 03                      // MTrk, 3 bytes
+        00 90 3C                                     // its velocity is the next "M"
+        4D 54 72 6B 00 00 00 04                      // MTrk, 4 bytes
+        00 FF 2F 00
+    )");
+    RunResult r = runall(file);
+    EXPECT_EQ(r.log,
+              "header 2 2 96\ntrackstart 1 3 0\ndeltatime 0\nnoteon 0 60 77\ntrackend 1\n"
+              "trackstart 2 4 -1\ndeltatime 0\nendoftrack\ntrackend 2\nendoffile\n");
+    EXPECT_EQ(r.result, 1);
+}
+
+// Four bytes more than the events: they are the next chunk's tag, read as events.
+TEST(Track, DeclaredLengthLongerThanTheEvents) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
+        4D 54 72 6B 00 00 00 08                      // MTrk, 8 bytes
+        00 FF 2F 00
+        4D 54 72 6B 00 00 00 04                      // delta 0x4D, then 54: no status
+        00 FF 2F 00
+    )");
+    RunResult r = runall(file);
+    EXPECT_EQ(r.log,
+              "header 2 2 96\ntrackstart 1 8 -1\ndeltatime 0\nendoftrack\ndeltatime 77\n"
+              "error illegal midi command 54\n");
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.eventpos, 0x1B);
+}
+
+TEST(Track, LargePauses) {
+    const std::vector<uint8_t> file = onetrack(hexbytes(R"(
+        87 FF FF 7F 90 3C 40     // 0xFFFFFF: no warning
+        88 80 80 00 90 3C 41     // 0x1000000
+        FF FF FF 7F 90 3C 42     // 0xFFFFFFF
+    )"));
+    EXPECT_EQ(eventlines(runlog(file)),
+              "deltatime 16777215\nnoteon 0 60 64\n"
+              "warning Unrealistic large pause found\ndeltatime 16777216\nnoteon 0 60 65\n"
+              "warning Unrealistic large pause found\ndeltatime 268435455\nnoteon 0 60 66\n");
+}
+
+// The largest chunk length: the end must not wrap to a position before the chunk. The
+// track reads on to the end of the input and fails there.
+TEST(Track, LargestChunkLength) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
+        4D 54 72 6B FF FF FF FF                      // MTrk, 0xFFFFFFFF bytes
+        00 90 3C 40  00 FF 2F 00
+    )");
+    for (uint8_t load = 0; load <= 1; load++) {
+        SCOPED_TRACE(load);
+        RunResult r = runall(file, 0, load);
+        EXPECT_EQ(r.log,
+                  "header 0 1 96\ntrackstart 1 4294967295 0\ndeltatime 0\nnoteon 0 60 64\n"
+                  "deltatime 0\nendoftrack\nerror unexpected end of file\n"
+                  "error unexpected end of file\ndeltatime 0\nerror unexpected end of file\n");
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(r.eventpos, 0x1E);
+    }
+}
+
+// Cut short by the end of the input: the track still ends as usual, but neither it nor
+// the file is reported as read.
+struct CutCase {
+    const char* name;
+    const char* file;
+    const char* log;
+    int32_t eventpos;
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class CutShort : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutShort, IsNotReportedAsRead) {
+    const CutCase& c = GetParam();
+    for (uint8_t load = 0; load <= 1; load++) {
+        SCOPED_TRACE(load);
+        RunResult r = runall(hexbytes(c.file), 0, load);
+        EXPECT_EQ(r.log, c.log);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(r.eventpos, c.eventpos);
+    }
+}
+
+#define HEAD "4D 54 68 64 00 00 00 06  00 00 00 01 00 60 "  // format 0, 1 track
+
+const CutCase cutcases[] = {
+    // Two channels end the scan before the cut, so the event loop meets it.
+    {"InsideText", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42",
+     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntextevent 1 5 text null\n"
+     "trackend 1\n",
+     0x1F},
+    {"InsideTimeSignature",
+     HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 58 04 04 02",
+     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nmetaevent 88 4 null\n"
+     "trackend 1\n",
+     0x1F},
+    {"InsideSequenceNumber",
+     HEAD "4D 54 72 6B 00 00 00 0D  00 90 3C 40 00 91 3C 40  00 FF 00 02 01",
+     "header 0 1 96\ntrackstart 1 13 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nseqnumber 0\ntrackend 1\n",
+     0x1F},
+    {"InsideSmpteOffset",
+     HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 54 05 01 02",
+     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntrackend 1\n",
+     0x1F},
+    {"InsideTempo", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1",
+     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntempo 0\ntrackend 1\n",
+     0x1F},
+    {"InsideChannelPrefix", HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01",
+     "header 0 1 96\ntrackstart 1 12 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nchannelprefix -1\n"
+     "trackend 1\n",
+     0x1F},
+    // The scan meets the cut first: its report comes before trackstart and no event is
+    // read; the chunk's tag is the position named.
+    {"InsideTheScan", HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42",
+     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 6 -1\ntrackend 1\n", 0x0E},
+    {"InsideTheLength", HEAD "4D 54 72 6B 00 00",
+     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 0 -1\ntrackend 1\n", 0x0E},
+    {"InsideTheTag", HEAD "4D 54",
+     "header 0 1 96\nerror unexpected end of file\nerror missing midi track MTrk\n", 0x0E},
+    // A second track: the first one's cut is not hidden by the failure of the next.
+    {"FirstOfTwo",
+     "4D 54 68 64 00 00 00 06  00 02 00 02 00 60  4D 54 72 6B 00 00 00 08  00 FF 01 05 41",
+     "header 2 2 96\nerror unexpected end of file\ntrackstart 1 8 -1\ntrackend 1\n", 0x0E},
+};
+INSTANTIATE_TEST_SUITE_P(Reader, CutShort, testing::ValuesIn(cutcases),
+                         [](const testing::TestParamInfo<CutCase>& i) { return i.param.name; });
+
+// The progress lines of a run over count timing clocks, two bytes each, against the
+// percentages of their positions worked out here.
+std::string expectedprogress(int count) {
+    int32_t size = 22 + 2 * count;
+    std::string log;
+    int last = -1;
+    for (int i = 0; i < count; i++) {
+        int pct = (int)((22 + 2 * i) * 100 / size);
+        if (pct != last)
+            log += "progress " + std::to_string(pct) + "\n";
+        last = pct;
+        log += "deltatime 0\ntimingclock\n";
+    }
+    return log + "progress 100\n";
+}
+
+TEST(Progress, OnlyWhenThePercentageChanges) {
+    for (int count : {1, 5, 64, 89, 500, 1500, 20011}) {
+        SCOPED_TRACE(count);
+        std::vector<uint8_t> events;
+        for (int i = 0; i < count; i++)
+            events = concat(events, {0x00, 0xF8});
+        RunResult r = runall(onetrack(events), 0, 0, true);
+        EXPECT_EQ(eventlines(r.log), expectedprogress(count));
+    }
+}
+
+// Positions times 100 leave 32 bits here. The file is sparse: the meta event's data are a
+// hole.
+TEST(Progress, LargeInput) {
+    std::string path = scratchpath("large.mid");
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> head = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
+        4D 54 72 6B 01 7D 78 4B                      // MTrk, 25000011 bytes
+        00 FF 7F 8B F5 F0 40                         // meta 7F, length 25000000
+    )");
+    fwrite(head.data(), 1, head.size(), f);
+    fseek(f, 22 + 7 + 25000000, SEEK_SET);
+    std::vector<uint8_t> tail = hexbytes("00 FF 2F 00");
+    fwrite(tail.data(), 1, tail.size(), f);
+    fclose(f);
+    Recorder r(path.c_str());
+    r.showprogress = true;
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.log,
+              "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
+              "trackstart 1 25000011 -1\nprogress 0\ndeltatime 0\n"
+              "warning midi event larger than internal bufsize ignored\n"
+              "metaevent 127 25000000 null\nprogress 99\ndeltatime 0\nendoftrack\ntrackend 1\n"
+              "progress 100\nendoffile\n");
+    remove(path.c_str());
+}
+
+// No damaged input may crash, hang or be reported as read: every prefix of a valid file
+// fails, and so does (or reads) every file with one byte changed, in bounded time.
+const char* const validfile = R"(
+    4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
+    4D 54 72 6B 00 00 00 2C                      // MTrk, 44 bytes
+    00 FF 03 02 41 42                            // track name
+    00 FF 51 03 07 A1 20                         // tempo
+    00 B0 65 00 00 B0 64 00 00 B0 06 0C          // bend range
+    00 90 3C 40  60 3C 00                        // a note
+    00 F0 05 7E 7F 09 01 F7                      // GM reset
+    00 FF 2F 00
+    4D 54 72 6B 00 00 00 0C                      // MTrk, 12 bytes
+    00 C1 05  83 00 91 40 40  00 FF 2F 00
+)";
+
+TEST(Damaged, EveryPrefixFails) {
+    const std::vector<uint8_t> file = hexbytes(validfile);
+    RunResult whole = runall(file);
+    ASSERT_EQ(whole.result, 1) << whole.log;
+    for (size_t n = 0; n < file.size(); n++) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> prefix(file.begin(), file.begin() + (long)n);
+        for (uint8_t load = 0; load <= 1; load++) {
+            RunResult r = runall(prefix, 0, load);
+            EXPECT_EQ(r.result, 0) << r.log;
+            EXPECT_EQ(r.log.find("endoffile"), std::string::npos) << r.log;
+            EXPECT_NE(r.log.find("error "), std::string::npos) << r.log;
+        }
+    }
+}
+
+TEST(Damaged, EveryByteChanged) {
+    const std::vector<uint8_t> file = hexbytes(validfile);
+    for (size_t i = 0; i < file.size(); i++) {
+        for (int value : {0x00, 0x7F, 0x80, 0xF0, 0xF7, 0xFF}) {
+            std::vector<uint8_t> bad = file;
+            bad[i] = (uint8_t)value;
+            RunResult r = runall(bad);
+            EXPECT_LT(r.log.size(), 4096u) << i << " " << value;
+        }
+    }
+}
+
+// Huge deltas cost no more than small ones, and the clocks keep the exact sums.
+TEST(Damaged, HugeDeltas) {
+    std::vector<uint8_t> events;
+    for (int i = 0; i < 2000; i++)
+        events = concat(events, hexbytes("FF FF FF 7F F8"));
+    std::string path = scratchpath("input.mid");
+    writefile(path, onetrack(events));
+    Recorder r(path.c_str());
+    EXPECT_EQ(r.run(), 1);
+    // 2000 * 0x0FFFFFFF ticks = 536870910000, modulo 2^32; at 96 ticks and 500000 us per
+    // quarter that is 2796202656250 ms, modulo 2^32.
+    EXPECT_EQ(r.getticks(), (uint32_t)(536870910000ULL % 4294967296ULL));
+    EXPECT_EQ(r.getmstime(), (uint32_t)(2796202656250ULL % 4294967296ULL));
+}
+
+}  // namespace
