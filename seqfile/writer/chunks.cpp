@@ -134,49 +134,6 @@ void SmfWriter::putstatus(uint8_t code, int firstdata) {
     laststatus_ = code;
 }
 
-// Every channel event passes here, so the common case (the buffer has room, the delta needs
-// no clipping) stores its bytes directly; any other case takes the general path, with the
-// same bytes, buffer moves and reports.
-void SmfWriter::putmessage(int status, int channel, int count, int data1, int data2) {
-    SEQFILE_REQUIRE(channel >= 0 && channel < 16);
-    uint8_t code = (uint8_t)(status | channel);
-    // Four delta bytes, a status and two data bytes at most.
-    const int most = 7;
-    if (f_ == nullptr || pendingdelta_ > MAXVARLEN || WINDOWSIZE - bufpos_ < most ||
-        curpos_ > INT32_MAX - most) {
-        putdelta();
-        putstatus(code, data1);
-        putbyte(data1);
-        if (count == 2)
-            putbyte(data2);
-        return;
-    }
-    uint8_t* start = buf_ + bufpos_;
-    uint8_t* p = start;
-    uint32_t delta = (uint32_t)pendingdelta_;
-    pendingdelta_ = 0;
-    if (delta >= 1u << 21)
-        *p++ = (uint8_t)(0x80 | delta >> 21);
-    if (delta >= 1u << 14)
-        *p++ = (uint8_t)(0x80 | (delta >> 14 & 0x7F));
-    if (delta >= 1u << 7)
-        *p++ = (uint8_t)(0x80 | (delta >> 7 & 0x7F));
-    *p++ = (uint8_t)(delta & 0x7F);
-    if (!(userunningstatus && code == laststatus_ && code <= 0x9F && (data1 & 0xFF) < 0x80))
-        *p++ = code;
-    laststatus_ = code;
-    *p++ = (uint8_t)data1;
-    if (count == 2)
-        *p++ = (uint8_t)data2;
-    int n = (int)(p - start);
-    bufpos_ += n;
-    if (bufpos_ > buflen_)
-        buflen_ = bufpos_;
-    curpos_ += n;
-    if (curpos_ > filesize_)
-        filesize_ = curpos_;
-}
-
 void SmfWriter::putword(int value) {
     uint8_t b[2] = {(uint8_t)(value >> 8), (uint8_t)value};
     putbytes(2, b);
