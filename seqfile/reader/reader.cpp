@@ -32,6 +32,9 @@ SmfReader::~SmfReader() {}
 // The refill asks for a whole window from filepos_, so unread bytes are read again with
 // those that follow; an item of up to WINDOWSIZE bytes is then always contiguous.
 const uint8_t* SmfReader::peek(int16_t count) {
+    // Nearly every call finds its bytes in the window.
+    if (count > 0 && count <= winlen_)
+        return window_ + winpos_;
     if (count <= 0 || count > WINDOWSIZE)
         return nullptr;
     if (winlen_ < count) {
@@ -99,6 +102,28 @@ uint32_t SmfReader::readlong() {
 
 // Four bytes at most: a fifth continuation byte is left for the next item.
 uint32_t SmfReader::readvarlen() {
+    // With four bytes in the window one look covers the longest quantity, and the bytes
+    // are consumed as the byte-by-byte loop would; nearer the window's end the loop runs,
+    // so the window is refilled exactly when it would be.
+    if (winlen_ >= 4) {
+        const uint8_t* p = peek(4);
+        if (p != nullptr) {
+            uint32_t value = p[0];
+            int16_t n = 1;
+            if (value >= 0x80) {
+                value &= 0x7F;
+                while (p[n - 1] >= 0x80 && n < 4) {
+                    value = value << 7 | (p[n] & 0x7F);
+                    n++;
+                }
+            }
+            varlenbytes_ = (uint8_t)n;
+            winlen_ = (int16_t)(winlen_ - n);
+            winpos_ = (int16_t)(winpos_ + n);
+            filepos_ += n;
+            return value;
+        }
+    }
     uint32_t value = 0;
     varlenbytes_ = 0;
     for (int i = 0; i < 4; i++) {
