@@ -265,10 +265,12 @@ public:
             if (run.error_occurred)
                 continue;
             std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 times_[name].push_back(run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
+            } else if (run.aggregate_name == "median") {
                 medians_[name] = run.GetAdjustedRealTime();
+                repetitions_[name] = (size_t)run.repetitions;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -284,11 +286,14 @@ public:
         size_t n = t.size();
         return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
     }
-    size_t runs(const std::string& name) { return std::max<size_t>(times_[name].size(), 1); }
+    size_t runs(const std::string& name) {
+        return std::max<size_t>(std::max<size_t>(times_[name].size(), repetitions_[name]), 1);
+    }
 
 private:
     std::map<std::string, std::vector<double>> times_;
     std::map<std::string, double> medians_;
+    std::map<std::string, size_t> repetitions_;
 };
 
 void ratio(RatioReporter& r, const char* what, const std::string& a, double asize,
