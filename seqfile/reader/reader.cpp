@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
@@ -29,8 +31,9 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
 SmfReader::~SmfReader() {}
 
 // Every input byte the reader uses passes through peek(); nothing else reads window_.
-// The refill asks for a whole window from filepos_, so unread bytes are read again with
-// those that follow; an item of up to WINDOWSIZE bytes is then always contiguous.
+// A refill leaves the window holding a whole window's worth from filepos_, so an item of
+// up to WINDOWSIZE bytes is then always contiguous. The unread bytes move to the front and
+// only what follows them is read: reading them again would cost a seek of the stream.
 const uint8_t* SmfReader::peek(int16_t count) {
     // Nearly every call finds its bytes in the window.
     if (count > 0 && count <= winlen_)
@@ -38,7 +41,12 @@ const uint8_t* SmfReader::peek(int16_t count) {
     if (count <= 0 || count > WINDOWSIZE)
         return nullptr;
     if (winlen_ < count) {
-        winlen_ = readat(filepos_, window_, WINDOWSIZE);
+        int16_t kept = winlen_;
+        if (kept > 0)
+            memmove(window_, window_ + winpos_, (size_t)kept);
+        // The kept bytes lie inside the input, so filepos_ + kept cannot pass its size.
+        int16_t got = readat(filepos_ + kept, window_ + kept, (int16_t)(WINDOWSIZE - kept));
+        winlen_ = (int16_t)(kept + got);
         winpos_ = 0;
     }
     return winlen_ >= count ? window_ + winpos_ : nullptr;
