@@ -30,26 +30,30 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
 
 SmfReader::~SmfReader() {}
 
+// Refills a window whose unread bytes are the len from index pos, at input position
+// filepos, and returns count bytes from its start or null. The unread bytes move to the
+// front and only what follows them is read: reading them again would cost a seek of the
+// stream. Out of line, so that peek() answers from the window in a few instructions.
+[[gnu::noinline]] static const uint8_t* refill(ByteSource& source, uint8_t* window, int16_t& pos,
+                                               int16_t& len, int32_t filepos, int16_t count) {
+    if (len > 0)
+        memmove(window, window + pos, (size_t)len);
+    // The kept bytes lie inside the input, so filepos + len cannot pass its size.
+    int16_t got = source.readat(filepos + len, window + len, (int16_t)(WINDOWSIZE - len));
+    len = (int16_t)(len + got);
+    pos = 0;
+    return len >= count ? window : nullptr;
+}
+
 // Every input byte the reader uses passes through peek(); nothing else reads window_.
 // A refill leaves the window holding a whole window's worth from filepos_, so an item of
-// up to WINDOWSIZE bytes is then always contiguous. The unread bytes move to the front and
-// only what follows them is read: reading them again would cost a seek of the stream.
+// up to WINDOWSIZE bytes is then always contiguous.
 const uint8_t* SmfReader::peek(int16_t count) {
-    // Nearly every call finds its bytes in the window.
     if (count > 0 && count <= winlen_)
         return window_ + winpos_;
     if (count <= 0 || count > WINDOWSIZE)
         return nullptr;
-    if (winlen_ < count) {
-        int16_t kept = winlen_;
-        if (kept > 0)
-            memmove(window_, window_ + winpos_, (size_t)kept);
-        // The kept bytes lie inside the input, so filepos_ + kept cannot pass its size.
-        int16_t got = readat(filepos_ + kept, window_ + kept, (int16_t)(WINDOWSIZE - kept));
-        winlen_ = (int16_t)(kept + got);
-        winpos_ = 0;
-    }
-    return winlen_ >= count ? window_ + winpos_ : nullptr;
+    return refill(*this, window_, winpos_, winlen_, filepos_, count);
 }
 
 const uint8_t* SmfReader::read(int32_t count) {
