@@ -78,5 +78,6 @@ awk -v s="$small_rss" -v l="$large_rss" -v n="$large_secs" -v d="$delta_secs" -v
     printf "  128 MB input:  %6d KiB  (%+.1f%% against 1 MB)\n", l, (l - s) * 100 / s
     printf "time of the 128 MB inputs, median of %d runs:\n", runs
     printf "  normal deltas: %6.2f s\n", n
-    printf "  large deltas:  %6.2f s  (%+.1f%% against normal)\n", d, n > 0 ? (d - n) * 100 / n : 0
+    pct = n > 0 ? (d - n) * 100 / n : 0
+    printf "  large deltas:  %6.2f s  (%+.1f%% against normal)\n", d, pct
 }'
