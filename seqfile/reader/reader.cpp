@@ -112,6 +112,25 @@ uint32_t SmfReader::readlong() {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
 
+// The byte-by-byte form of readvarlen(), near the window's end; out of line so that the
+// common path saves no registers for it. used counts the bytes taken.
+[[gnu::noinline]] static uint32_t bytewise(SmfReader& r, uint8_t& used) {
+    uint32_t value = 0;
+    used = 0;
+    for (int i = 0; i < 4; i++) {
+        int16_t c = r.readbyte();
+        if (c < 0) {
+            r.error("unexpected end of file");
+            return 0;
+        }
+        used++;
+        value = value << 7 | (uint32_t)(c & 0x7F);
+        if (c < 0x80)
+            break;
+    }
+    return value;
+}
+
 // Four bytes at most: a fifth continuation byte is left for the next item.
 uint32_t SmfReader::readvarlen() {
     // With four bytes in the window one look covers the longest quantity, and the bytes
@@ -136,20 +155,7 @@ uint32_t SmfReader::readvarlen() {
             return value;
         }
     }
-    uint32_t value = 0;
-    varlenbytes_ = 0;
-    for (int i = 0; i < 4; i++) {
-        int16_t c = readbyte();
-        if (c < 0) {
-            error("unexpected end of file");
-            return 0;
-        }
-        varlenbytes_++;
-        value = value << 7 | (uint32_t)(c & 0x7F);
-        if (c < 0x80)
-            break;
-    }
-    return value;
+    return bytewise(*this, varlenbytes_);
 }
 
 // Blocks of a window each, overlapping by three bytes so that a tag across a block
