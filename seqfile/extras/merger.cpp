@@ -152,7 +152,9 @@ int TrackMerger::run() {
                 runningstatus_ = savedstatus_[i];
                 seek(nextpos_[i]);
                 ticks_ = now;
-                if (readevent(chunkend_[i]) < 1)
+                // An input that ended inside the event has been reported; the merge
+                // stops there, as the plain reader's track does, and is not a success.
+                if (readevent(chunkend_[i]) < 1 || stop_)
                     return 0;
                 if (filepos_ >= chunkend_[i]) {
                     finished_[i] = 1;
@@ -160,6 +162,8 @@ int TrackMerger::run() {
                 }
                 savedstatus_[i] = runningstatus_;
                 uint32_t delta = readvarlen();
+                if (stop_)
+                    return 0;
                 if (delta >= LARGEPAUSE)
                     warning("Unrealistic large pause found");
                 nexttime_[i] = addticks(nexttime_[i], delta);

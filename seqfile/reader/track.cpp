@@ -18,6 +18,10 @@ struct Percent {
         if (pos >= from && pos < to)
             return value;
         int64_t q = (int64_t)pos * 100 / size;
+        // A meta event longer than the window is skipped unread, so the reader can stand
+        // past the end of the input; all of it has been read then, and no more.
+        if (q > 100)
+            q = 100;
         value = (int16_t)q;
         if (pos >= 0 && q < 100) {
             // The positions p with p * 100 / size == q, in whole numbers.

@@ -325,6 +325,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\n"
                   "error unexpected end of file\ntrackstart 2 8 -1\ntrackend 2\n",
                   0, 30},
+        // The chunk ends inside a meta event whose data would run past the end of the
+        // input; notes on two channels keep the scan from reaching it. The event is
+        // delivered after its report, and the merge is not taken for a whole one.
+        MergeCase{"metapasttheinput", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 0C
+            00 90 3C 40
+            00 91 3C 40
+            00 FF 01 7F                                  // text of 127 bytes
+            4D 54 72 6B 00 00 00 04
+            00 FF 2F 00
+        )"),
+                  "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
+                  "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
+                  "error unexpected end of file\n",
+                  0, 31},
+        // The input ends inside the delta time after the last event of the last chunk.
+        MergeCase{"deltapasttheinput", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 04
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 09
+            00 90 3C 40
+            00 91 3C 40
+            81                                           // and nothing after it
+        )"),
+                  "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\ntrackstart 2 9 -2\ntrackend 2\n"
+                  "deltatime 0 @0 0 1\nendoftrack @0 0 1\n"
+                  "noteon 0 60 64 @0 0 2\nnoteon 1 60 64 @0 0 2\n"
+                  "error unexpected end of file\nerror unexpected end of file\n",
+                  0, 39},
         // Counts the merger does not handle: no callback at all.
         MergeCase{"notracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60"), "", 0},
         MergeCase{"256tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60"), "", 0},

@@ -1,0 +1,22 @@
+// The fuzz targets' entry points, compiled into the libFuzzer targets and into the replay
+// runner alike. Each takes one input of any bytes and stops the process with abort() and a
+// line that starts with "finding:" when the library or the tool misbehaves on it.
+#ifndef SEQFILE_FUZZ_HARNESS_H
+#define SEQFILE_FUZZ_HARNESS_H
+
+#include <cstddef>
+#include <cstdint>
+
+// SmfReader over the bytes with several option words, each from a caller's stream and
+// again with the whole input loaded; both runs must report the same.
+void fuzzreader(const uint8_t* data, size_t size);
+// TrackMerger over the bytes, with the same pairs of runs.
+void fuzzmerger(const uint8_t* data, size_t size);
+// The tool's TrackSplitter over the bytes as an input file in a scratch folder; every
+// output is read back and must hold the events of its input track.
+void fuzzsplit(const uint8_t* data, size_t size);
+
+// Names the input in finding reports (the replay runner passes the file name).
+void setinputname(const char* name);
+
+#endif

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus into fuzz/corpus: small valid and damaged files, each a start
+from which the fuzzer reaches one area of the reader, the splitter or the merger."""
+import os
+
+
+def chunk(tag, data, length=None):
+    n = len(data) if length is None else length
+    return tag + n.to_bytes(4, "big") + data
+
+
+def header(fmt, ntracks, division=96, length=6):
+    return chunk(b"MThd", fmt.to_bytes(2, "big") + ntracks.to_bytes(2, "big") +
+                 division.to_bytes(2, "big"), length)
+
+
+def track(hexes, length=None):
+    return chunk(b"MTrk", bytes.fromhex(hexes), length)
+
+
+EOT = "00 FF 2F 00"
+
+# Every kind of event the reader decodes, in two tracks.
+T1 = (
+    "00 FF 03 05 70 69 61 6E 6F"  # track name "piano"
+    " 00 FF 51 03 07 A1 20"  # tempo 500000
+    " 00 FF 58 04 04 02 18 08"  # 4/4
+    " 00 FF 59 02 00 00"  # C major, dropped by the splitter
+    " 00 F0 05 7E 7F 09 01 F7"  # GM reset, dropped
+    " 00 C0 05 00 B0 07 64"  # program, volume
+    " 00 B0 65 00 00 B0 64 00 00 B0 06 0C"  # pitch-bend sensitivity 12
+    " 00 90 3C 64 60 3E 64"  # note on, then one by running status
+    " 00 E0 00 40 30 80 3C 40 00 90 3E 00"  # bend, note off, note on of velocity 0
+    " 00 A0 3C 10 00 D0 20"  # key and channel pressure
+    " 00 F0 03 43 10 F7"  # another sysex, copied
+    " 00 FF 7F 03 00 00 41 " + EOT)
+T2 = (
+    "00 FF 00 02 00 01 00 FF 20 01 01 00 FF 21 01 00"  # sequence number, prefix, port
+    " 00 FF 54 05 60 00 00 00 00"  # SMPTE offset
+    " 00 F2 10 20 00 F3 05 00 F6 00 F8 00 FA 00 FB 00 FC 00 FE"  # system messages
+    " 10 91 40 50 83 60 40 00 00 B1 40 7F 00 B1 5B 20 " + EOT)
+
+seeds = {
+    "split2.mid": header(2, 2) + track(T1) + track(T2),
+    "format0.mid": header(0, 1, 480) + track("00 90 3C 64 83 60 80 3C 40 " + EOT),
+    "format1.mid": header(1, 3) + track("00 FF 51 03 07 A1 20 " + EOT) +
+    track("00 90 3C 64 60 3C 00 " + EOT) + track("30 92 40 64 60 40 00 " + EOT),
+    "truncated.mid": (header(2, 2) + track(T1) + track(T2))[:150],
+    "longchunk.mid": header(2, 1) + track("00 90 3C 64 40 80 3C 40 " + EOT, 0xFFFFFFFF),
+    "bigdelta.mid": header(2, 2) + track("FF FF FF 7F 90 3C 64 FF FF FF 7F FF 2F 00") +
+    track("FF FF FF 7F FF 59 02 00 00 FF FF FF 7F 90 3C 64 " + EOT),
+    "longmeta.mid": header(2, 1) + track("08 FF 01 88 4C " + "61 " * 1100 +
+                                         "10 90 3C 64 " + EOT),
+    "badsysex.mid": header(2, 2) + track("00 F0 02 43 10 F7 00 90 3C 64 " + EOT) +
+    track("00 90 3C 64 00 F0 05 7E 7F 09 01 00 80 3C 40"),
+    "widesysex.mid": header(2, 1) + track("00 F0 81 48 " + "11 " * 199 + "F7 " + EOT),
+    "prefixed.mid": b"RIFF\x00\x00\x00\x00junk" + header(2, 1) + track(EOT),
+    "nostatus.mid": header(2, 2) + track(EOT) + track("00 40 7F " + EOT),
+    "badcommand.mid": header(2, 1) + track("00 90 3C 64 00 F4 " + EOT),
+    "highdata.mid": header(2, 1) + track("00 90 C8 64 00 90 3C C8 00 B0 07 90 00 C0 81 " +
+                                         EOT),
+    "badheader.mid": header(2, 1, 96, 7) + b"\x00" + track(EOT),
+    "manytracks.mid": header(2, 0x8000) + track(EOT),
+    "smpte.mid": header(2, 1, 0xE728) + track("00 90 3C 64 81 00 80 3C 40 " + EOT),
+}
+
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+os.makedirs(here, exist_ok=True)
+for name, data in seeds.items():
+    with open(os.path.join(here, name), "wb") as f:
+        f.write(data)
