@@ -8,7 +8,13 @@
 static const int32_t MAXLOAD = 0x7FFF;
 
 ByteSource::ByteSource(const char* name, FILE* f, uint8_t load)
-    : name_(name), file_(nullptr), data_(nullptr), ownsdata_(1), ownsfile_(1), size_(0) {
+    : name_(name),
+      file_(nullptr),
+      data_(nullptr),
+      ownsdata_(1),
+      ownsfile_(1),
+      size_(0),
+      streampos_(-1) {
     if (f != nullptr) {
         file_ = f;
         ownsfile_ = 0;
@@ -37,7 +43,8 @@ ByteSource::ByteSource(uint8_t* data, int32_t size, uint8_t owns)
       data_(data),
       ownsdata_(owns),
       ownsfile_(0),
-      size_(data != nullptr ? size : 0) {}
+      size_(data != nullptr ? size : 0),
+      streampos_(-1) {}
 
 ByteSource::~ByteSource() {
     if (file_ != nullptr && ownsfile_)
@@ -57,8 +64,18 @@ int16_t ByteSource::readat(int32_t pos, uint8_t* buf, int16_t count) {
         memcpy(buf, data_ + pos, (size_t)count);
         return count;
     }
-    if (file_ == nullptr || fseek(file_, pos, SEEK_SET) != 0)
+    if (file_ == nullptr)
         return 0;
+    // A refill that goes on where the last one ended needs no seek, which costs a system
+    // call even inside the stream's buffer. A caller's stream may have been moved by the
+    // caller, so it is always positioned.
+    if (!ownsfile_ || pos != streampos_ || feof(file_)) {
+        streampos_ = -1;
+        if (fseek(file_, pos, SEEK_SET) != 0)
+            return 0;
+    }
     size_t n = fread(buf, 1, (size_t)count, file_);
+    if (ownsfile_ && !ferror(file_))
+        streampos_ = pos + (int32_t)n;
     return (int16_t)n;
 }

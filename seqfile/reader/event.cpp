@@ -117,28 +117,46 @@ static int systemexclusive(SmfReader& r, int32_t left) {
 int32_t SmfReader::readevent(int32_t endpos) {
     eventpos_ = filepos_;
     int16_t status;
-    const uint8_t* next = peek(1);
-    if (next != nullptr && next[0] < 0x80 && runningstatus_ >= 0) {
-        status = runningstatus_;
+    const uint8_t* d = nullptr;
+    int count = 0;
+    // Three bytes hold any channel message with its status, so with three in the window
+    // one look finds the status and the data, consumed as the general path below would.
+    const uint8_t* p = winlen_ >= 3 ? peek(3) : nullptr;
+    if (p != nullptr && (p[0] >= 0x80 ? p[0] < 0xF0 : runningstatus_ >= 0)) {
+        int skip = p[0] >> 7;
+        status = skip ? p[0] : runningstatus_;
+        count = (status & 0xE0) == 0xC0 ? 1 : 2;  // program change and channel pressure
+        int n = skip + count;
+        d = p + skip;
+        winlen_ = (int16_t)(winlen_ - n);
+        winpos_ = (int16_t)(winpos_ + n);
+        filepos_ += n;
     } else {
-        status = readbyte();
-        if (status < 0)
-            return 0;
-        if (status < 0x80) {
-            char text[48];
-            snprintf(text, sizeof text, "illegal midi command %02X", status);
-            error(text);
-            return 0;
+        const uint8_t* next = peek(1);
+        if (next != nullptr && next[0] < 0x80 && runningstatus_ >= 0) {
+            status = runningstatus_;
+        } else {
+            status = readbyte();
+            if (status < 0)
+                return 0;
+            if (status < 0x80) {
+                char text[48];
+                snprintf(text, sizeof text, "illegal midi command %02X", status);
+                error(text);
+                return 0;
+            }
         }
     }
 
     if (status < 0xF0) {
         int ch = status & 0x0F;
         int kind = status & 0xF0;
-        int count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-        const uint8_t* d = read(count);
-        if (d == nullptr)
-            return 0;
+        if (d == nullptr) {
+            count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+            d = read(count);
+            if (d == nullptr)
+                return 0;
+        }
         runningstatus_ = status;
         // Copied: the merge's look-ahead may refill the window under d.
         int d0 = d[0];

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
@@ -28,17 +30,30 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
 
 SmfReader::~SmfReader() {}
 
+// Refills a window whose unread bytes are the len from index pos, at input position
+// filepos, and returns count bytes from its start or null. The unread bytes move to the
+// front and only what follows them is read: reading them again would cost a seek of the
+// stream. Out of line, so that peek() answers from the window in a few instructions.
+[[gnu::noinline]] static const uint8_t* refill(ByteSource& source, uint8_t* window, int16_t& pos,
+                                               int16_t& len, int32_t filepos, int16_t count) {
+    if (len > 0)
+        memmove(window, window + pos, (size_t)len);
+    // The kept bytes lie inside the input, so filepos + len cannot pass its size.
+    int16_t got = source.readat(filepos + len, window + len, (int16_t)(WINDOWSIZE - len));
+    len = (int16_t)(len + got);
+    pos = 0;
+    return len >= count ? window : nullptr;
+}
+
 // Every input byte the reader uses passes through peek(); nothing else reads window_.
-// The refill asks for a whole window from filepos_, so unread bytes are read again with
-// those that follow; an item of up to WINDOWSIZE bytes is then always contiguous.
+// A refill leaves the window holding a whole window's worth from filepos_, so an item of
+// up to WINDOWSIZE bytes is then always contiguous.
 const uint8_t* SmfReader::peek(int16_t count) {
+    if (count > 0 && count <= winlen_)
+        return window_ + winpos_;
     if (count <= 0 || count > WINDOWSIZE)
         return nullptr;
-    if (winlen_ < count) {
-        winlen_ = readat(filepos_, window_, WINDOWSIZE);
-        winpos_ = 0;
-    }
-    return winlen_ >= count ? window_ + winpos_ : nullptr;
+    return refill(*this, window_, winpos_, winlen_, filepos_, count);
 }
 
 const uint8_t* SmfReader::read(int32_t count) {
@@ -97,22 +112,50 @@ uint32_t SmfReader::readlong() {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
 
-// Four bytes at most: a fifth continuation byte is left for the next item.
-uint32_t SmfReader::readvarlen() {
+// The byte-by-byte form of readvarlen(), near the window's end; out of line so that the
+// common path saves no registers for it. used counts the bytes taken.
+[[gnu::noinline]] static uint32_t bytewise(SmfReader& r, uint8_t& used) {
     uint32_t value = 0;
-    varlenbytes_ = 0;
+    used = 0;
     for (int i = 0; i < 4; i++) {
-        int16_t c = readbyte();
+        int16_t c = r.readbyte();
         if (c < 0) {
-            error("unexpected end of file");
+            r.error("unexpected end of file");
             return 0;
         }
-        varlenbytes_++;
+        used++;
         value = value << 7 | (uint32_t)(c & 0x7F);
         if (c < 0x80)
             break;
     }
     return value;
+}
+
+// Four bytes at most: a fifth continuation byte is left for the next item.
+uint32_t SmfReader::readvarlen() {
+    // With four bytes in the window one look covers the longest quantity, and the bytes
+    // are consumed as the byte-by-byte loop would; nearer the window's end the loop runs,
+    // so the window is refilled exactly when it would be.
+    if (winlen_ >= 4) {
+        const uint8_t* p = peek(4);
+        if (p != nullptr) {
+            uint32_t value = p[0];
+            int16_t n = 1;
+            if (value >= 0x80) {
+                value &= 0x7F;
+                while (p[n - 1] >= 0x80 && n < 4) {
+                    value = value << 7 | (p[n] & 0x7F);
+                    n++;
+                }
+            }
+            varlenbytes_ = (uint8_t)n;
+            winlen_ = (int16_t)(winlen_ - n);
+            winpos_ = (int16_t)(winpos_ + n);
+            filepos_ += n;
+            return value;
+        }
+    }
+    return bytewise(*this, varlenbytes_);
 }
 
 // Blocks of a window each, overlapping by three bytes so that a tag across a block

@@ -10,6 +10,13 @@ void SmfReader::advancemstime(uint32_t delta, uint32_t& ms, uint32_t& remainder)
     if (delta == 0 || msdivisor_ == 0)
         return;
     uint64_t total = (uint64_t)delta * tempo_ + msremainder_;
+    // The common sizes fit 32 bits, where the division is several times cheaper.
+    if (total <= UINT32_MAX) {
+        uint32_t small = (uint32_t)total;
+        ms = mstime_ + small / msdivisor_;
+        remainder = small % msdivisor_;
+        return;
+    }
     ms = (uint32_t)(mstime_ + total / msdivisor_);
     remainder = (uint32_t)(total % msdivisor_);
 }

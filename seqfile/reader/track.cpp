@@ -71,7 +71,8 @@ int SmfReader::readtrack(int track) {
                 warning("Unrealistic large pause found");
             deltatime(d);
             ticks_ += d;
-            advancemstime(d, mstime_, msremainder_);
+            if (d != 0)  // a delta of 0 leaves the clock as it is
+                advancemstime(d, mstime_, msremainder_);
             if (readevent(end) <= 0) {
                 stop_ = 0;
                 return 0;

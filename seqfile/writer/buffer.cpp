@@ -29,8 +29,12 @@ void SmfWriter::putbytes(int32_t count, const uint8_t* data) {
         // the new (empty) buffer starts right after it.
         flush();
         if (fseek(f_, curpos_, SEEK_SET) != 0 ||
-            fwrite(data, 1, (size_t)count, f_) != (size_t)count || ferror(f_))
+            fwrite(data, 1, (size_t)count, f_) != (size_t)count || ferror(f_)) {
             writefailed(BLOCKFAILED);
+            streampos_ = -1;
+        } else {
+            streampos_ = curpos_ + count;
+        }
     } else {
         if (WINDOWSIZE - bufpos_ < count)
             flush();
@@ -55,9 +59,16 @@ void SmfWriter::flush() {
     SEQFILE_REQUIRE(f_ != nullptr);
     if (buflen_ <= 0)
         return;
-    if (fseek(f_, curpos_ - bufpos_, SEEK_SET) != 0 ||
-        fwrite(buf_, 1, (size_t)buflen_, f_) != (size_t)buflen_ || ferror(f_))
+    // Sequential flushes find the stream where it must be; a seek there would cost a system
+    // call and empty the stream's own buffer.
+    int32_t base = curpos_ - bufpos_;
+    if ((base != streampos_ && fseek(f_, base, SEEK_SET) != 0) ||
+        fwrite(buf_, 1, (size_t)buflen_, f_) != (size_t)buflen_ || ferror(f_)) {
         writefailed(FLUSHFAILED);
+        streampos_ = -1;
+    } else {
+        streampos_ = base + buflen_;
+    }
     bufpos_ = 0;
     buflen_ = 0;
 }

@@ -17,6 +17,7 @@ SmfWriter::SmfWriter(const char* name)
       bufpos_(0),
       buflen_(0),
       filesize_(0),
+      streampos_(0),
       trackpos_(-1),
       trackcount_(0),
       laststatus_(-1),

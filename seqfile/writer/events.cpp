@@ -7,48 +7,82 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
-// A channel message of one or two data bytes; the first decides whether a repeated note
-// status may be left out.
-static void channelmessage(SmfWriter& w, int status, int channel, int count, int data1, int data2) {
+// The largest value a variable-length quantity of four bytes holds.
+static const uint32_t MAXVARLEN = 0x0FFFFFFF;
+
+// Every channel event passes here, so the common case (the buffer has room, the delta needs
+// no clipping) stores its bytes directly; any other case takes the general path, with the
+// same bytes, buffer moves and reports. It is defined here, beside its callers, so that each
+// one gets it inline with its status and count.
+inline void SmfWriter::putmessage(int status, int channel, int count, int data1, int data2) {
     SEQFILE_REQUIRE(channel >= 0 && channel < 16);
-    w.putdelta();
-    w.putstatus((uint8_t)(status | channel), data1);
-    w.putbyte(data1);
+    uint8_t code = (uint8_t)(status | channel);
+    // Four delta bytes, a status and two data bytes at most.
+    const int most = 7;
+    if (f_ == nullptr || pendingdelta_ > MAXVARLEN || WINDOWSIZE - bufpos_ < most ||
+        curpos_ > INT32_MAX - most) {
+        putdelta();
+        putstatus(code, data1);
+        putbyte(data1);
+        if (count == 2)
+            putbyte(data2);
+        return;
+    }
+    uint8_t* start = buf_ + bufpos_;
+    uint8_t* p = start;
+    uint32_t delta = (uint32_t)pendingdelta_;
+    pendingdelta_ = 0;
+    if (delta >= 1u << 21)
+        *p++ = (uint8_t)(0x80 | delta >> 21);
+    if (delta >= 1u << 14)
+        *p++ = (uint8_t)(0x80 | (delta >> 14 & 0x7F));
+    if (delta >= 1u << 7)
+        *p++ = (uint8_t)(0x80 | (delta >> 7 & 0x7F));
+    *p++ = (uint8_t)(delta & 0x7F);
+    if (!(userunningstatus && code == laststatus_ && code <= 0x9F && (data1 & 0xFF) < 0x80))
+        *p++ = code;
+    laststatus_ = code;
+    *p++ = (uint8_t)data1;
     if (count == 2)
-        w.putbyte(data2);
+        *p++ = (uint8_t)data2;
+    int n = (int)(p - start);
+    bufpos_ += n;
+    if (bufpos_ > buflen_)
+        buflen_ = bufpos_;
+    curpos_ += n;
+    if (curpos_ > filesize_)
+        filesize_ = curpos_;
 }
 
 void SmfWriter::noteon(int channel, int note, int velocity) {
-    channelmessage(*this, 0x90, channel, 2, note, velocity);
+    putmessage(0x90, channel, 2, note, velocity);
 }
 
 // After a note-on status of any channel, a release is written as a note-on of velocity 0,
 // which running status can then shorten.
 void SmfWriter::noteoff(int channel, int note, int velocity) {
     if (velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9)
-        channelmessage(*this, 0x90, channel, 2, note, 0);
+        putmessage(0x90, channel, 2, note, 0);
     else
-        channelmessage(*this, 0x80, channel, 2, note, velocity);
+        putmessage(0x80, channel, 2, note, velocity);
 }
 
 void SmfWriter::keypressure(int channel, int note, int pressure) {
-    channelmessage(*this, 0xA0, channel, 2, note, pressure);
+    putmessage(0xA0, channel, 2, note, pressure);
 }
 
 void SmfWriter::control(int channel, int controller, int value) {
-    channelmessage(*this, 0xB0, channel, 2, controller, value);
+    putmessage(0xB0, channel, 2, controller, value);
 }
 
-void SmfWriter::program(int channel, int program) {
-    channelmessage(*this, 0xC0, channel, 1, program, 0);
-}
+void SmfWriter::program(int channel, int program) { putmessage(0xC0, channel, 1, program, 0); }
 
 void SmfWriter::chanpressure(int channel, int pressure) {
-    channelmessage(*this, 0xD0, channel, 1, pressure, 0);
+    putmessage(0xD0, channel, 1, pressure, 0);
 }
 
 void SmfWriter::pitchbend(int channel, int value) {
-    channelmessage(*this, 0xE0, channel, 2, value & 0x7F, (value >> 7) & 0x7F);
+    putmessage(0xE0, channel, 2, value & 0x7F, (value >> 7) & 0x7F);
 }
 
 void SmfWriter::bankselect(int channel, int value) { control(channel, 0, value); }

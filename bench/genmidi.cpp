@@ -1,0 +1,44 @@
+// genmidi: writes a generated format-2 input for the benchmarks and prints its event count.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bench/generate.h"
+
+static void usage() {
+    fputs("usage: genmidi [-seed n] [-tracks n] [-large] megabytes out.mid\n", stderr);
+    exit(1);
+}
+
+int main(int argc, char** argv) {
+    GenOptions options;
+    int arg = 1;
+    for (; arg < argc && argv[arg][0] == '-'; arg++) {
+        if (strcmp(argv[arg], "-seed") == 0 && arg + 1 < argc)
+            options.seed = (uint32_t)strtoul(argv[++arg], nullptr, 10);
+        else if (strcmp(argv[arg], "-tracks") == 0 && arg + 1 < argc)
+            options.tracks = atoi(argv[++arg]);
+        else if (strcmp(argv[arg], "-large") == 0)
+            options.largedeltas = true;
+        else
+            usage();
+    }
+    if (argc - arg != 2)
+        usage();
+    double megabytes = atof(argv[arg]);
+    options.size = (int64_t)(megabytes * (1 << 20));
+    if (options.tracks < 1 || options.tracks > 32767 || options.size < options.tracks * 256)
+        usage();
+    FILE* out = fopen(argv[arg + 1], "wb");
+    if (out == nullptr) {
+        perror(argv[arg + 1]);
+        return 1;
+    }
+    int64_t events = generatemidi(options, out, nullptr);
+    if (fclose(out) != 0) {
+        perror(argv[arg + 1]);
+        return 1;
+    }
+    printf("%lld\n", (long long)events);
+    return 0;
+}
