@@ -8,14 +8,17 @@
 // share it, so that the event loop divides only when the percentage can change.
 struct Percent {
     int32_t size;
-    int64_t from = 0;  // [from, to) all give value
-    int64_t to = 0;
+    int64_t from = 0;  // [from, from + span) all give value
+    uint64_t span = 0;
     int16_t value = 0;
 
     explicit Percent(int32_t inputsize) : size(inputsize) {}
 
+    // One comparison: a position before the stretch wraps to a large distance.
+    bool holds(int32_t pos) const { return (uint64_t)((int64_t)pos - from) < span; }
+
     int16_t at(int32_t pos) {
-        if (pos >= from && pos < to)
+        if (holds(pos))
             return value;
         int64_t q = (int64_t)pos * 100 / size;
         // A meta event longer than the window is skipped unread, so the reader can stand
@@ -26,9 +29,10 @@ struct Percent {
         if (pos >= 0 && q < 100) {
             // The positions p with p * 100 / size == q, in whole numbers.
             from = (q * size + 99) / 100;
-            to = ((q + 1) * size + 99) / 100;
+            span = (uint64_t)(((q + 1) * size + 99) / 100 - from);
         } else {
-            from = to = 0;
+            from = 0;
+            span = 0;
         }
         return value;
     }
@@ -59,11 +63,14 @@ int SmfReader::readtrack(int track) {
         int32_t size = getsize();
         Percent percent(size > 0 ? size : 1);
         while (!stop_ && filepos_ < end) {
-            if (size > 0) {
-                int16_t p = percent.at(filepos_);
-                if (p != progress_) {
-                    progress_ = p;
-                    progress(p);
+            // Inside the stretch of the last percentage, once reported, nothing can change.
+            if (!percent.holds(filepos_) || progress_ != percent.value) {
+                if (size > 0) {
+                    int16_t p = percent.at(filepos_);
+                    if (p != progress_) {
+                        progress_ = p;
+                        progress(p);
+                    }
                 }
             }
             uint32_t d = readvarlen();
