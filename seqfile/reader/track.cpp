@@ -38,6 +38,34 @@ struct Percent {
     }
 };
 
+// ms * divisor + remainder grows by delta * tempo, remainder kept below divisor and ms taken
+// modulo 2^32. Both products fit in 64 bits, so one division does what stepping tick by tick
+// would, at the same cost for any delta. Here, beside the event loop, so that the loop gets
+// it inline.
+static inline void advance(uint32_t delta, uint32_t tempo, uint32_t divisor, uint32_t& ms,
+                           uint32_t& remainder) {
+    if (delta == 0 || divisor == 0)
+        return;
+    uint64_t total = (uint64_t)delta * tempo + remainder;
+    // The common sizes fit 32 bits, where the division is several times cheaper.
+    if (total <= UINT32_MAX) {
+        uint32_t small = (uint32_t)total;
+        ms += small / divisor;
+        remainder = small % divisor;
+        return;
+    }
+    ms = (uint32_t)(ms + total / divisor);
+    remainder = (uint32_t)(total % divisor);
+}
+
+void SmfReader::advancemstime(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
+    uint32_t m = mstime_;
+    uint32_t r = msremainder_;
+    advance(delta, tempo_, msdivisor_, m, r);
+    ms = m;
+    remainder = r;
+}
+
 int SmfReader::readtrack(int track) {
     stop_ = 0;
     ticks_ = 0;
@@ -73,13 +101,32 @@ int SmfReader::readtrack(int track) {
                     }
                 }
             }
-            uint32_t d = readvarlen();
+            // The delta decoded from the window as readvarlen() would; near the window's end
+            // readvarlen() itself reads it.
+            uint32_t d;
+            const uint8_t* p = winlen_ >= 4 ? peek(4) : nullptr;
+            if (p != nullptr) {
+                d = p[0];
+                int16_t n = 1;
+                if (d >= 0x80) {
+                    d &= 0x7F;
+                    while (p[n - 1] >= 0x80 && n < 4) {
+                        d = d << 7 | (p[n] & 0x7F);
+                        n++;
+                    }
+                }
+                varlenbytes_ = (uint8_t)n;
+                winlen_ = (int16_t)(winlen_ - n);
+                winpos_ = (int16_t)(winpos_ + n);
+                filepos_ += n;
+            } else {
+                d = readvarlen();
+            }
             if (d >= 0x1000000)
                 warning("Unrealistic large pause found");
             deltatime(d);
             ticks_ += d;
-            if (d != 0)  // a delta of 0 leaves the clock as it is
-                advancemstime(d, mstime_, msremainder_);
+            advance(d, tempo_, msdivisor_, mstime_, msremainder_);
             if (readevent(end) <= 0) {
                 stop_ = 0;
                 return 0;
