@@ -119,7 +119,12 @@ static int systemexclusive(SmfReader& r, int32_t left) {
 // goes to the general path, which starts again from the same position.
 int32_t SmfReader::readevent(int32_t endpos) {
     eventpos_ = filepos_;
-    const uint8_t* p = winlen_ >= 3 ? peek(3) : nullptr;
+    // The track loop's look at the delta covers the event when it still stands where the
+    // window does: what peek(3) would give. Anything else looks afresh.
+    const uint8_t* p = ahead_;
+    ahead_ = nullptr;
+    if (p != window_ + winpos_ || winlen_ < 3)
+        p = winlen_ >= 3 ? peek(3) : nullptr;
     if (p == nullptr)
         return slowevent(endpos);
     int status = p[0];

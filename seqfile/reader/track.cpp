@@ -101,10 +101,11 @@ int SmfReader::readtrack(int track) {
                     }
                 }
             }
-            // The delta decoded from the window as readvarlen() would; near the window's end
-            // readvarlen() itself reads it.
+            // With seven bytes in the window, one look covers the delta and the channel
+            // message that usually follows, which readevent() then takes from it; the delta
+            // is decoded as readvarlen() would, which reads it everywhere else.
             uint32_t d;
-            const uint8_t* p = winlen_ >= 4 ? peek(4) : nullptr;
+            const uint8_t* p = winlen_ >= 7 ? peek(7) : nullptr;
             if (p != nullptr) {
                 d = p[0];
                 int16_t n = 1;
@@ -119,7 +120,9 @@ int SmfReader::readtrack(int track) {
                 winlen_ = (int16_t)(winlen_ - n);
                 winpos_ = (int16_t)(winpos_ + n);
                 filepos_ += n;
+                ahead_ = p + n;
             } else {
+                ahead_ = nullptr;
                 d = readvarlen();
             }
             if (d >= 0x1000000)
