@@ -76,10 +76,9 @@ void SmfWriter::noteon(int channel, int note, int velocity) {
 // After a note-on status of any channel, a release is written as a note-on of velocity 0,
 // which running status can then shorten.
 void SmfWriter::noteoff(int channel, int note, int velocity) {
-    if (velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9)
-        putmessage(0x90, channel, 2, note, 0);
-    else
-        putmessage(0x80, channel, 2, note, velocity);
+    // One call, so that it is inlined once.
+    int after = velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9;
+    putmessage(after ? 0x90 : 0x80, channel, 2, note, velocity);
 }
 
 void SmfWriter::keypressure(int channel, int note, int pressure) {
