@@ -11,7 +11,7 @@ static const char* const textnames[8] = {nullptr,      "text",  "copyright", "tr
 // A control change with its raw flag clear. The registered-parameter sequence that sets
 // the pitch-bend sensitivity (101 = 0, 100 = 0, 6 = v at deltas of 0, each with its status
 // byte) becomes one bendrange(); anything else in those eight bytes leaves them alone.
-static void controlchange(SmfReader& r, int status, int controller, int value) {
+[[gnu::noinline]] static void controlchange(SmfReader& r, int status, int controller, int value) {
     int ch = status & 0x0F;
     if (r.getflags() & SmfReader::NOCONTROLSPLIT) {
         r.control(ch, controller, value);
@@ -114,103 +114,141 @@ static int systemexclusive(SmfReader& r, int32_t left) {
     return 1;
 }
 
+// Three bytes hold any channel message with its status, so with three in the window one
+// look finds the status and the data, consumed as the general path would. Everything else
+// goes to the general path, which starts again from the same position.
 int32_t SmfReader::readevent(int32_t endpos) {
     eventpos_ = filepos_;
+    // The track loop's look at the delta covers the event when it still stands where the
+    // window does: what peek(3) would give. Anything else looks afresh.
+    const uint8_t* p = ahead_;
+    ahead_ = nullptr;
+    if (p != window_ + winpos_ || winlen_ < 3)
+        p = winlen_ >= 3 ? peek(3) : nullptr;
+    if (p == nullptr)
+        return slowevent(endpos);
+    int status = p[0];
+    int skip = 1;
+    if (status < 0x80) {
+        if (runningstatus_ < 0)
+            return slowevent(endpos);
+        status = runningstatus_;
+        skip = 0;
+    } else if (status >= 0xF0) {
+        return slowevent(endpos);
+    }
+    int count = (status & 0xE0) == 0xC0 ? 1 : 2;  // program change and channel pressure
+    int n = skip + count;
+    winlen_ = (int16_t)(winlen_ - n);
+    winpos_ = (int16_t)(winpos_ + n);
+    filepos_ += n;
+    runningstatus_ = (int16_t)status;
+    channelmessage(status, p + skip);
+    return filepos_ - eventpos_;
+}
+
+// A control change or a program change with a value of 0x80 or more, or one under its raw
+// flag: the warning comes first. Out of line with the other rare cases, so that the common
+// ones make their one call without saving registers.
+[[gnu::noinline]] static void checkedevent(SmfReader& r, int status, const uint8_t* d) {
+    int ch = status & 0x0F;
+    // Copied: the merge's look-ahead may refill the window under d.
+    int d0 = d[0];
+    if ((status & 0xF0) == 0xC0) {
+        if (d0 >= 0x80)
+            r.warning("invalid program used");
+        if (r.getflags() & SmfReader::RAWPROGRAM)
+            r.rawevent(status, 1, d);
+        else
+            r.program(ch, d0);
+        return;
+    }
+    int d1 = d[1];
+    if (d1 >= 0x80)
+        r.warning("invalid control value used");
+    if (r.getflags() & SmfReader::RAWCONTROL)
+        r.rawevent(status, 2, d);
+    else
+        controlchange(r, status, d0, d1);
+}
+
+// A channel message whose data bytes at d are consumed: its callback, or rawevent() under
+// its raw flag. Each case ends in its one call.
+void SmfReader::channelmessage(int status, const uint8_t* d) {
+    int ch = status & 0x0F;
+    switch (status & 0xF0) {
+        case 0x80:
+            if (flags_ & RAWNOTES)
+                rawevent(status, 2, d);
+            else
+                noteoff(ch, d[0], d[1]);
+            break;
+        case 0x90:
+            if (flags_ & RAWNOTES)
+                rawevent(status, 2, d);
+            else if (d[1] != 0)
+                noteon(ch, d[0], d[1]);
+            else
+                noteoff(ch, d[0], 0);
+            break;
+        case 0xA0:
+            if (flags_ & RAWKEYPRESSURE)
+                rawevent(status, 2, d);
+            else
+                keypressure(ch, d[0], d[1]);
+            break;
+        case 0xB0:
+            if (d[1] >= 0x80 || (flags_ & RAWCONTROL))
+                checkedevent(*this, status, d);
+            else
+                controlchange(*this, status, d[0], d[1]);
+            break;
+        case 0xC0:
+            if (d[0] >= 0x80 || (flags_ & RAWPROGRAM))
+                checkedevent(*this, status, d);
+            else
+                program(ch, d[0]);
+            break;
+        case 0xD0:
+            if (flags_ & RAWCHANPRESSURE)
+                rawevent(status, 1, d);
+            else
+                chanpressure(ch, d[0]);
+            break;
+        default:  // 0xE0
+            if (flags_ & RAWPITCHBEND)
+                rawevent(status, 2, d);
+            else
+                pitchbend(ch, d[0] + 128 * d[1]);
+            break;
+    }
+}
+
+int32_t SmfReader::slowevent(int32_t endpos) {
+    eventpos_ = filepos_;
     int16_t status;
-    const uint8_t* d = nullptr;
-    int count = 0;
-    // Three bytes hold any channel message with its status, so with three in the window
-    // one look finds the status and the data, consumed as the general path below would.
-    const uint8_t* p = winlen_ >= 3 ? peek(3) : nullptr;
-    if (p != nullptr && (p[0] >= 0x80 ? p[0] < 0xF0 : runningstatus_ >= 0)) {
-        int skip = p[0] >> 7;
-        status = skip ? p[0] : runningstatus_;
-        count = (status & 0xE0) == 0xC0 ? 1 : 2;  // program change and channel pressure
-        int n = skip + count;
-        d = p + skip;
-        winlen_ = (int16_t)(winlen_ - n);
-        winpos_ = (int16_t)(winpos_ + n);
-        filepos_ += n;
+    const uint8_t* next = peek(1);
+    if (next != nullptr && next[0] < 0x80 && runningstatus_ >= 0) {
+        status = runningstatus_;
     } else {
-        const uint8_t* next = peek(1);
-        if (next != nullptr && next[0] < 0x80 && runningstatus_ >= 0) {
-            status = runningstatus_;
-        } else {
-            status = readbyte();
-            if (status < 0)
-                return 0;
-            if (status < 0x80) {
-                char text[48];
-                snprintf(text, sizeof text, "illegal midi command %02X", status);
-                error(text);
-                return 0;
-            }
+        status = readbyte();
+        if (status < 0)
+            return 0;
+        if (status < 0x80) {
+            char text[48];
+            snprintf(text, sizeof text, "illegal midi command %02X", status);
+            error(text);
+            return 0;
         }
     }
 
     if (status < 0xF0) {
-        int ch = status & 0x0F;
-        int kind = status & 0xF0;
-        if (d == nullptr) {
-            count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-            d = read(count);
-            if (d == nullptr)
-                return 0;
-        }
+        int count = (status & 0xE0) == 0xC0 ? 1 : 2;
+        const uint8_t* d = read(count);
+        if (d == nullptr)
+            return 0;
         runningstatus_ = status;
-        // Copied: the merge's look-ahead may refill the window under d.
-        int d0 = d[0];
-        int d1 = count == 2 ? d[1] : 0;
-        switch (kind) {
-            case 0x80:
-                if (flags_ & RAWNOTES)
-                    rawevent(status, 2, d);
-                else
-                    noteoff(ch, d0, d1);
-                break;
-            case 0x90:
-                if (flags_ & RAWNOTES)
-                    rawevent(status, 2, d);
-                else if (d1 != 0)
-                    noteon(ch, d0, d1);
-                else
-                    noteoff(ch, d0, 0);
-                break;
-            case 0xA0:
-                if (flags_ & RAWKEYPRESSURE)
-                    rawevent(status, 2, d);
-                else
-                    keypressure(ch, d0, d1);
-                break;
-            case 0xB0:
-                if (d1 >= 0x80)
-                    warning("invalid control value used");
-                if (flags_ & RAWCONTROL)
-                    rawevent(status, 2, d);
-                else
-                    controlchange(*this, status, d0, d1);
-                break;
-            case 0xC0:
-                if (d0 >= 0x80)
-                    warning("invalid program used");
-                if (flags_ & RAWPROGRAM)
-                    rawevent(status, 1, d);
-                else
-                    program(ch, d0);
-                break;
-            case 0xD0:
-                if (flags_ & RAWCHANPRESSURE)
-                    rawevent(status, 1, d);
-                else
-                    chanpressure(ch, d0);
-                break;
-            default:  // 0xE0
-                if (flags_ & RAWPITCHBEND)
-                    rawevent(status, 2, d);
-                else
-                    pitchbend(ch, d0 + 128 * d1);
-                break;
-        }
+        channelmessage(status, d);
         return filepos_ - eventpos_;
     }
 

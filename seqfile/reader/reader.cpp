@@ -26,7 +26,8 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
       stop_(0),
       eventpos_(0),
       filepos_(0),
-      varlenbytes_(0) {}
+      varlenbytes_(0),
+      ahead_(nullptr) {}
 
 SmfReader::~SmfReader() {}
 

@@ -1,26 +1,6 @@
 // The millisecond clock and the conversions between ticks, milliseconds and microseconds.
 #include "seqfile/seqfile"
 
-// ms * msdivisor_ + remainder grows by delta * tempo_, remainder kept below msdivisor_ and
-// ms taken modulo 2^32. Both products fit in 64 bits, so one division does what stepping
-// tick by tick would, at the same cost for any delta.
-void SmfReader::advancemstime(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
-    ms = mstime_;
-    remainder = msremainder_;
-    if (delta == 0 || msdivisor_ == 0)
-        return;
-    uint64_t total = (uint64_t)delta * tempo_ + msremainder_;
-    // The common sizes fit 32 bits, where the division is several times cheaper.
-    if (total <= UINT32_MAX) {
-        uint32_t small = (uint32_t)total;
-        ms = mstime_ + small / msdivisor_;
-        remainder = small % msdivisor_;
-        return;
-    }
-    ms = (uint32_t)(mstime_ + total / msdivisor_);
-    remainder = (uint32_t)(total % msdivisor_);
-}
-
 // The whole ticks between the clock and (ms, remainder) at tempo_, rounded toward the
 // current position in both directions.
 uint32_t SmfReader::mstimetoticks(uint32_t ms, uint32_t remainder) {

@@ -8,14 +8,17 @@
 // share it, so that the event loop divides only when the percentage can change.
 struct Percent {
     int32_t size;
-    int64_t from = 0;  // [from, to) all give value
-    int64_t to = 0;
+    int64_t from = 0;  // [from, from + span) all give value
+    uint64_t span = 0;
     int16_t value = 0;
 
     explicit Percent(int32_t inputsize) : size(inputsize) {}
 
+    // One comparison: a position before the stretch wraps to a large distance.
+    bool holds(int32_t pos) const { return (uint64_t)((int64_t)pos - from) < span; }
+
     int16_t at(int32_t pos) {
-        if (pos >= from && pos < to)
+        if (holds(pos))
             return value;
         int64_t q = (int64_t)pos * 100 / size;
         // A meta event longer than the window is skipped unread, so the reader can stand
@@ -26,13 +29,42 @@ struct Percent {
         if (pos >= 0 && q < 100) {
             // The positions p with p * 100 / size == q, in whole numbers.
             from = (q * size + 99) / 100;
-            to = ((q + 1) * size + 99) / 100;
+            span = (uint64_t)(((q + 1) * size + 99) / 100 - from);
         } else {
-            from = to = 0;
+            from = 0;
+            span = 0;
         }
         return value;
     }
 };
+
+// ms * divisor + remainder grows by delta * tempo, remainder kept below divisor and ms taken
+// modulo 2^32. Both products fit in 64 bits, so one division does what stepping tick by tick
+// would, at the same cost for any delta. Here, beside the event loop, so that the loop gets
+// it inline.
+static inline void advance(uint32_t delta, uint32_t tempo, uint32_t divisor, uint32_t& ms,
+                           uint32_t& remainder) {
+    if (delta == 0 || divisor == 0)
+        return;
+    uint64_t total = (uint64_t)delta * tempo + remainder;
+    // The common sizes fit 32 bits, where the division is several times cheaper.
+    if (total <= UINT32_MAX) {
+        uint32_t small = (uint32_t)total;
+        ms += small / divisor;
+        remainder = small % divisor;
+        return;
+    }
+    ms = (uint32_t)(ms + total / divisor);
+    remainder = (uint32_t)(total % divisor);
+}
+
+void SmfReader::advancemstime(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
+    uint32_t m = mstime_;
+    uint32_t r = msremainder_;
+    advance(delta, tempo_, msdivisor_, m, r);
+    ms = m;
+    remainder = r;
+}
 
 int SmfReader::readtrack(int track) {
     stop_ = 0;
@@ -59,20 +91,45 @@ int SmfReader::readtrack(int track) {
         int32_t size = getsize();
         Percent percent(size > 0 ? size : 1);
         while (!stop_ && filepos_ < end) {
-            if (size > 0) {
-                int16_t p = percent.at(filepos_);
-                if (p != progress_) {
-                    progress_ = p;
-                    progress(p);
+            // Inside the stretch of the last percentage, once reported, nothing can change.
+            if (!percent.holds(filepos_) || progress_ != percent.value) {
+                if (size > 0) {
+                    int16_t p = percent.at(filepos_);
+                    if (p != progress_) {
+                        progress_ = p;
+                        progress(p);
+                    }
                 }
             }
-            uint32_t d = readvarlen();
+            // With seven bytes in the window, one look covers the delta and the channel
+            // message that usually follows, which readevent() then takes from it; the delta
+            // is decoded as readvarlen() would, which reads it everywhere else.
+            uint32_t d;
+            const uint8_t* p = winlen_ >= 7 ? peek(7) : nullptr;
+            if (p != nullptr) {
+                d = p[0];
+                int16_t n = 1;
+                if (d >= 0x80) {
+                    d &= 0x7F;
+                    while (p[n - 1] >= 0x80 && n < 4) {
+                        d = d << 7 | (p[n] & 0x7F);
+                        n++;
+                    }
+                }
+                varlenbytes_ = (uint8_t)n;
+                winlen_ = (int16_t)(winlen_ - n);
+                winpos_ = (int16_t)(winpos_ + n);
+                filepos_ += n;
+                ahead_ = p + n;
+            } else {
+                ahead_ = nullptr;
+                d = readvarlen();
+            }
             if (d >= 0x1000000)
                 warning("Unrealistic large pause found");
             deltatime(d);
             ticks_ += d;
-            if (d != 0)  // a delta of 0 leaves the clock as it is
-                advancemstime(d, mstime_, msremainder_);
+            advance(d, tempo_, msdivisor_, mstime_, msremainder_);
             if (readevent(end) <= 0) {
                 stop_ = 0;
                 return 0;

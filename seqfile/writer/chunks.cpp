@@ -106,8 +106,16 @@ void SmfWriter::endoftrack() {
 // moves to the next one.
 void SmfWriter::deltatime(uint32_t ticks) {
     SEQFILE_REQUIRE(f_ != nullptr);
-    if (ticks >= 0x01000000)
-        warning("generating unrealistic large pause");
+    if (ticks >= 0x01000000) {
+        largedelta(ticks);
+        return;
+    }
+    pendingdelta_ += ticks;
+}
+
+// Out of line, so that deltatime() saves no registers for its rare warning.
+[[gnu::noinline]] void SmfWriter::largedelta(uint32_t ticks) {
+    warning("generating unrealistic large pause");
     pendingdelta_ += ticks;
 }
 

@@ -10,6 +10,17 @@
 // The largest value a variable-length quantity of four bytes holds.
 static const uint32_t MAXVARLEN = 0x0FFFFFFF;
 
+// The general path of a channel message: the same bytes, buffer moves and reports through
+// the primitives. Out of line, so that the common path saves no registers for it.
+[[gnu::noinline]] static void slowmessage(SmfWriter& w, uint8_t code, int count, int data1,
+                                          int data2) {
+    w.putdelta();
+    w.putstatus(code, data1);
+    w.putbyte(data1);
+    if (count == 2)
+        w.putbyte(data2);
+}
+
 // Every channel event passes here, so the common case (the buffer has room, the delta needs
 // no clipping) stores its bytes directly; any other case takes the general path, with the
 // same bytes, buffer moves and reports. It is defined here, beside its callers, so that each
@@ -19,33 +30,37 @@ inline void SmfWriter::putmessage(int status, int channel, int count, int data1,
     uint8_t code = (uint8_t)(status | channel);
     // Four delta bytes, a status and two data bytes at most.
     const int most = 7;
-    if (f_ == nullptr || pendingdelta_ > MAXVARLEN || WINDOWSIZE - bufpos_ < most ||
-        curpos_ > INT32_MAX - most) {
-        putdelta();
-        putstatus(code, data1);
-        putbyte(data1);
-        if (count == 2)
-            putbyte(data2);
+    if (f_ == nullptr || bufpos_ > WINDOWSIZE - most || curpos_ > INT32_MAX - most) {
+        slowmessage(*this, code, count, data1, data2);
         return;
     }
-    uint8_t* start = buf_ + bufpos_;
-    uint8_t* p = start;
-    uint32_t delta = (uint32_t)pendingdelta_;
+    uint8_t* p = buf_ + bufpos_;
+    int n;
+    uint64_t delta = pendingdelta_;
+    if (delta < 0x80) {
+        p[0] = (uint8_t)delta;
+        n = 1;
+    } else if (delta <= MAXVARLEN) {
+        uint32_t d = (uint32_t)delta;
+        n = 2 + (d >= 1u << 14) + (d >= 1u << 21);
+        p[n - 1] = (uint8_t)(d & 0x7F);
+        for (int i = n - 2; i >= 0; i--) {
+            d >>= 7;
+            p[i] = (uint8_t)(0x80 | (d & 0x7F));
+        }
+    } else {
+        slowmessage(*this, code, count, data1, data2);
+        return;
+    }
     pendingdelta_ = 0;
-    if (delta >= 1u << 21)
-        *p++ = (uint8_t)(0x80 | delta >> 21);
-    if (delta >= 1u << 14)
-        *p++ = (uint8_t)(0x80 | (delta >> 14 & 0x7F));
-    if (delta >= 1u << 7)
-        *p++ = (uint8_t)(0x80 | (delta >> 7 & 0x7F));
-    *p++ = (uint8_t)(delta & 0x7F);
-    if (!(userunningstatus && code == laststatus_ && code <= 0x9F && (data1 & 0xFF) < 0x80))
-        *p++ = code;
+    // The status goes in its place either way; a left-out one is overwritten by the first
+    // data byte, so nothing past the message is touched.
+    p[n] = code;
+    n += !(userunningstatus && code == laststatus_ && code <= 0x9F && (data1 & 0xFF) < 0x80);
     laststatus_ = code;
-    *p++ = (uint8_t)data1;
+    p[n++] = (uint8_t)data1;
     if (count == 2)
-        *p++ = (uint8_t)data2;
-    int n = (int)(p - start);
+        p[n++] = (uint8_t)data2;
     bufpos_ += n;
     if (bufpos_ > buflen_)
         buflen_ = bufpos_;
@@ -61,10 +76,9 @@ void SmfWriter::noteon(int channel, int note, int velocity) {
 // After a note-on status of any channel, a release is written as a note-on of velocity 0,
 // which running status can then shorten.
 void SmfWriter::noteoff(int channel, int note, int velocity) {
-    if (velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9)
-        putmessage(0x90, channel, 2, note, 0);
-    else
-        putmessage(0x80, channel, 2, note, velocity);
+    // One call, so that it is inlined once.
+    int after = velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9;
+    putmessage(after ? 0x90 : 0x80, channel, 2, note, velocity);
 }
 
 void SmfWriter::keypressure(int channel, int note, int pressure) {
