@@ -140,15 +140,8 @@ uint32_t SmfReader::readvarlen() {
     if (winlen_ >= 4) {
         const uint8_t* p = peek(4);
         if (p != nullptr) {
-            uint32_t value = p[0];
-            int16_t n = 1;
-            if (value >= 0x80) {
-                value &= 0x7F;
-                while (p[n - 1] >= 0x80 && n < 4) {
-                    value = value << 7 | (p[n] & 0x7F);
-                    n++;
-                }
-            }
+            int16_t n;
+            uint32_t value = decodevarlen(p, n);
             varlenbytes_ = (uint8_t)n;
             winlen_ = (int16_t)(winlen_ - n);
             winpos_ = (int16_t)(winpos_ + n);

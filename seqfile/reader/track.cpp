@@ -2,6 +2,7 @@
 // the realignment on the declared end.
 #include <cstdint>
 
+#include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
 // The percentage of the input before position pos, with the stretch of positions that
@@ -107,15 +108,8 @@ int SmfReader::readtrack(int track) {
             uint32_t d;
             const uint8_t* p = winlen_ >= 7 ? peek(7) : nullptr;
             if (p != nullptr) {
-                d = p[0];
-                int16_t n = 1;
-                if (d >= 0x80) {
-                    d &= 0x7F;
-                    while (p[n - 1] >= 0x80 && n < 4) {
-                        d = d << 7 | (p[n] & 0x7F);
-                        n++;
-                    }
-                }
+                int16_t n;
+                d = decodevarlen(p, n);
                 varlenbytes_ = (uint8_t)n;
                 winlen_ = (int16_t)(winlen_ - n);
                 winpos_ = (int16_t)(winpos_ + n);
