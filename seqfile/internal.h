@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "seqfile/seqfile"
+
 // A caller's precondition. Active in every build; a value read from a file never reaches
 // one of these: the reader clamps, warns or delivers it instead.
 #define SEQFILE_REQUIRE(cond) ((cond) ? (void)0 : requirefailed(#cond, __FILE__, __LINE__))
@@ -25,6 +27,27 @@ inline uint32_t decodevarlen(const uint8_t* p, int16_t& used) {
     }
     used = n;
     return value;
+}
+
+// The largest value a variable-length quantity of four bytes holds.
+constexpr uint32_t MAXVARLEN = 0x0FFFFFFF;
+
+// value, at most MAXVARLEN, as a variable-length quantity at out, most significant group
+// first; returns its length, 1 to 4.
+inline int encodevarlen(uint32_t value, uint8_t* out) {
+    int n = 1 + (value >= 1u << 7) + (value >= 1u << 14) + (value >= 1u << 21);
+    out[n - 1] = (uint8_t)(value & 0x7F);
+    for (int i = n - 2; i >= 0; i--) {
+        value >>= 7;
+        out[i] = (uint8_t)(0x80 | (value & 0x7F));
+    }
+    return n;
+}
+
+// Whether the writer may leave status code out after last: only a repeated note status,
+// and only before a data byte below 0x80, which cannot be read as the next status.
+inline bool omitstatus(int last, uint8_t code, int firstdata) {
+    return SmfWriter::userunningstatus && code == last && code <= 0x9F && (firstdata & 0xFF) < 0x80;
 }
 
 #endif

@@ -8,9 +8,6 @@
 
 int SmfWriter::userunningstatus = 1;
 
-// The largest value a variable-length quantity of four bytes holds.
-static const uint32_t MAXVARLEN = 0x0FFFFFFF;
-
 SmfWriter::SmfWriter(const char* name)
     : f_(name != nullptr ? fopen(name, "wb") : nullptr),
       curpos_(0),
@@ -137,7 +134,7 @@ void SmfWriter::dropdelta() { pendingdelta_ = 0; }
 // status, so the status is left out only before a proper data byte.
 void SmfWriter::putstatus(uint8_t code, int firstdata) {
     SEQFILE_REQUIRE(code >= 0x80);
-    if (!(userunningstatus && code == laststatus_ && code <= 0x9F && (firstdata & 0xFF) < 0x80))
+    if (!omitstatus(laststatus_, code, firstdata))
         putbyte(code);
     laststatus_ = code;
 }
@@ -164,9 +161,5 @@ void SmfWriter::putvarlen(uint32_t value) {
     if (value > MAXVARLEN)
         value = MAXVARLEN;
     uint8_t b[4];
-    int n = 4;
-    b[--n] = (uint8_t)(value & 0x7F);
-    while ((value >>= 7) != 0)
-        b[--n] = (uint8_t)(0x80 | (value & 0x7F));
-    putbytes(4 - n, b + n);
+    putbytes(encodevarlen(value, b), b);
 }

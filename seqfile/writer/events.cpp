@@ -7,9 +7,6 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
-// The largest value a variable-length quantity of four bytes holds.
-static const uint32_t MAXVARLEN = 0x0FFFFFFF;
-
 // The general path of a channel message: the same bytes, buffer moves and reports through
 // the primitives. Out of line, so that the common path saves no registers for it.
 [[gnu::noinline]] static void slowmessage(SmfWriter& w, uint8_t code, int count, int data1,
@@ -41,13 +38,7 @@ inline void SmfWriter::putmessage(int status, int channel, int count, int data1,
         p[0] = (uint8_t)delta;
         n = 1;
     } else if (delta <= MAXVARLEN) {
-        uint32_t d = (uint32_t)delta;
-        n = 2 + (d >= 1u << 14) + (d >= 1u << 21);
-        p[n - 1] = (uint8_t)(d & 0x7F);
-        for (int i = n - 2; i >= 0; i--) {
-            d >>= 7;
-            p[i] = (uint8_t)(0x80 | (d & 0x7F));
-        }
+        n = encodevarlen((uint32_t)delta, p);
     } else {
         slowmessage(*this, code, count, data1, data2);
         return;
@@ -56,7 +47,7 @@ inline void SmfWriter::putmessage(int status, int channel, int count, int data1,
     // The status goes in its place either way; a left-out one is overwritten by the first
     // data byte, so nothing past the message is touched.
     p[n] = code;
-    n += !(userunningstatus && code == laststatus_ && code <= 0x9F && (data1 & 0xFF) < 0x80);
+    n += !omitstatus(laststatus_, code, data1);
     laststatus_ = code;
     p[n++] = (uint8_t)data1;
     if (count == 2)
@@ -144,7 +135,7 @@ void SmfWriter::textevent(int type, int32_t length, const char* text) {
     SEQFILE_REQUIRE(f_ != nullptr);
     if (length < 0 && text != nullptr) {
         size_t len = strlen(text);
-        length = len > 0x0FFFFFFF ? 0x0FFFFFFF : (int32_t)len;
+        length = len > MAXVARLEN ? (int32_t)MAXVARLEN : (int32_t)len;
     }
     metaevent(type, length, (const uint8_t*)text);
 }
