@@ -29,6 +29,18 @@ inline uint32_t decodevarlen(const uint8_t* p, int16_t& used) {
     return value;
 }
 
+// Input positions are 32-bit; a position plus a count is formed in 64 bits and kept at the
+// largest position, which lies past the end of any input the byte source can measure, so
+// an end never wraps to a place before its start.
+inline int32_t addpos(int32_t pos, int64_t count) {
+    int64_t sum = (int64_t)pos + count;
+    return sum > INT32_MAX ? INT32_MAX : (int32_t)sum;
+}
+
+// Delta times from here on (2^24 ticks) are warned about, by the reader and the writer
+// alike, and used all the same.
+constexpr uint32_t LARGEPAUSE = 0x1000000;
+
 // The largest value a variable-length quantity of four bytes holds.
 constexpr uint32_t MAXVARLEN = 0x0FFFFFFF;
 

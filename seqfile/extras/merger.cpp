@@ -1,17 +1,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "seqfile/internal.h"
 #include "seqfile/seqfile"
-
-// The largest delta time that is still plausible; larger ones are warned about and used.
-static const uint32_t LARGEPAUSE = 0x1000000;
-
-// Input positions are 32-bit; a sum of two of them is formed in 64 bits and kept at the
-// largest position, which lies past the end of any input the byte source can measure.
-static int32_t addpos(int32_t pos, int64_t count) {
-    int64_t sum = (int64_t)pos + count;
-    return sum > INT32_MAX ? INT32_MAX : (int32_t)sum;
-}
 
 // A track's clock stops at the largest tick time rather than wrapping to an earlier one,
 // so that the merged stream never goes back in time.

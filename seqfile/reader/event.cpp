@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
 static const char* const textnames[8] = {nullptr,      "text",  "copyright", "trackname",
@@ -270,8 +271,7 @@ int32_t SmfReader::slowevent(int32_t endpos) {
             int32_t typepos = filepos_;
             int16_t type = readbyte();
             uint32_t length = readvarlen();  // at most 28 bits
-            int64_t wideend = (int64_t)filepos_ + length;
-            int32_t end = wideend > INT32_MAX ? INT32_MAX : (int32_t)wideend;
+            int32_t end = addpos(filepos_, length);
             int32_t len = (int32_t)length;
 
             if (flags_ & RAWSYSTEM) {

@@ -84,8 +84,7 @@ int SmfReader::readtrack(int track) {
 
     // A length past what positions can hold reads on until the input ends; it must not
     // wrap to an end before the chunk.
-    int64_t wideend = (int64_t)filepos_ + tracklen_;
-    int32_t end = wideend > INT32_MAX ? INT32_MAX : (int32_t)wideend;
+    int32_t end = addpos(filepos_, tracklen_);
     runningstatus_ = -1;
 
     if (!(flags_ & SKIPEVENTS)) {
@@ -119,7 +118,7 @@ int SmfReader::readtrack(int track) {
                 ahead_ = nullptr;
                 d = readvarlen();
             }
-            if (d >= 0x1000000)
+            if (d >= LARGEPAUSE)
                 warning("Unrealistic large pause found");
             deltatime(d);
             ticks_ += d;

@@ -103,7 +103,7 @@ void SmfWriter::endoftrack() {
 // moves to the next one.
 void SmfWriter::deltatime(uint32_t ticks) {
     SEQFILE_REQUIRE(f_ != nullptr);
-    if (ticks >= 0x01000000) {
+    if (ticks >= LARGEPAUSE) {
         largedelta(ticks);
         return;
     }
