@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "seqfile/seqfile"
-#include "tool/splitter.h"
+#include "tool/splitseq/splitter.h"
 
 // libFuzzer may close standard error to keep a chatty target quiet; findings are written
 // to a copy taken before it can.

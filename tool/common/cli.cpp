@@ -1,0 +1,76 @@
+#include "tool/common/cli.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+const char* inputname = nullptr;
+int quiet = 0;
+
+[[noreturn]] static void usage(const ToolCommand& command) {
+    fputs(command.usage, stderr);
+    exit(1);
+}
+
+void parseargs(int argc, char** argv, const ToolCommand& command) {
+    int arg = 1;
+    // Options count only before the file name; whatever follows it is ignored.
+    while (arg < argc && argv[arg][0] == '-') {
+        if (strcmp(argv[arg], "-q") == 0) {
+            quiet = 1;
+            arg++;
+        } else if (strcmp(argv[arg], command.option) == 0) {
+            arg++;
+            if (arg < argc)
+                *command.param = argv[arg++];
+            else
+                fprintf(stderr, "option %s needs a parameter\n", command.option);
+        } else {
+            fprintf(stderr, "invalid option %s\n", argv[arg]);
+            usage(command);
+        }
+    }
+    if (arg >= argc)
+        usage(command);
+    inputname = argv[arg];
+}
+
+void showprogress(int percent) {
+    if (!quiet)
+        fprintf(stderr, "%-3d%%\r", percent);
+}
+
+int isinputfile(FILE* in, const char* name) {
+    struct stat instat, outstat;
+    // The stream being read is what must not be truncated, whatever name reached it.
+    if (in != nullptr) {
+        if (fstat(fileno(in), &instat) != 0)
+            return 0;
+    } else if (inputname == nullptr || stat(inputname, &instat) != 0) {
+        return 0;
+    }
+    return stat(name, &outstat) == 0 && instat.st_dev == outstat.st_dev &&
+           instat.st_ino == outstat.st_ino;
+}
+
+SmfWriter* createoutput(FILE* in, const char* name) {
+    if (isinputfile(in, name)) {
+        fprintf(stderr, "%s: output file is the input file\n", name);
+        return nullptr;
+    }
+    SmfWriter* writer = new (std::nothrow) SmfWriter(name);
+    if (writer == nullptr) {
+        fputs("out of memory\n", stderr);
+        return nullptr;
+    }
+    if (writer->getf() == nullptr) {
+        perror(name);
+        delete writer;
+        return nullptr;
+    }
+    fprintf(stderr, "writing %s\n", name);
+    return writer;
+}
