@@ -145,6 +145,17 @@ const CliCase CASES[] = {
     {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
     {"headerlength7", {"length7.mid"}, 1, "// error: illegal midi header\n", "", false, {}},
     {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
+    // As splitseq has them.
+    {"help", {"-q", "--help", "missing.mid"}, 0, USAGE, "", false, {}},
+    {"version", {"--version", "--help"}, 0, "mergeseq seqfile 1.0.0 (2026-12-23)\n", "", false, {}},
+    {"outputnamedhelp",
+     {"-q", "-o", "--help", "song.mid"},
+     0,
+     "",
+     "writing --help\n",
+     false,
+     {"--help"}},
+    {"helpafterfile", {"-q", "song.mid", "--help"}, 0, "", WRITING, false, {"out.mid"}},
     // Accepted, then the first chunk is missing: a complete output all the same.
     {"tracks255",
      {"tracks255.mid"},

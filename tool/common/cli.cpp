@@ -10,9 +10,10 @@
 const char* inputname = nullptr;
 int quiet = 0;
 
-[[noreturn]] static void usage(const ToolCommand& command) {
-    fputs(command.usage, stderr);
-    exit(1);
+// The usage text on stream, then the program ends with status.
+[[noreturn]] static void usage(const ToolCommand& command, FILE* stream, int status) {
+    fputs(command.usage, stream);
+    exit(status);
 }
 
 void parseargs(int argc, char** argv, const ToolCommand& command) {
@@ -28,13 +29,21 @@ void parseargs(int argc, char** argv, const ToolCommand& command) {
                 *command.param = argv[arg++];
             else
                 fprintf(stderr, "option %s needs a parameter\n", command.option);
+        } else if (strcmp(argv[arg], "--help") == 0) {
+            // The two long options are extras that the usage text does not list. Their
+            // text was asked for, so it goes to standard output with status 0; nothing
+            // after them is looked at.
+            usage(command, stdout, 0);
+        } else if (strcmp(argv[arg], "--version") == 0) {
+            printf("%s %s\n", command.name, getversion());
+            exit(0);
         } else {
             fprintf(stderr, "invalid option %s\n", argv[arg]);
-            usage(command);
+            usage(command, stderr, 1);
         }
     }
     if (arg >= argc)
-        usage(command);
+        usage(command, stderr, 1);
     inputname = argv[arg];
 }
 

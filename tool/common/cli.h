@@ -11,8 +11,10 @@
 extern const char* inputname;  // the file name argument itself, not a copy
 extern int quiet;              // -q: no progress display; every message is still printed
 
-// One tool's command line: its usage text and its one option that takes a parameter.
+// One tool's command line: its name, its usage text and its one option that takes a
+// parameter.
 struct ToolCommand {
+    const char* name;    // "splitseq", "mergeseq": the start of the --version line
     const char* usage;   // all its lines, each ending in a newline
     const char* option;  // "-prefix", "-o"
     const char** param;  // receives the argument after option, the argument itself
@@ -20,7 +22,8 @@ struct ToolCommand {
 
 // Sets quiet, *command.param and inputname from the command line (argv[0] is the program's
 // name). Options count only before the file name. Ends the program with the usage text,
-// status 1, when no file name is given or an option is not known.
+// status 1, when no file name is given or an option is not known; with the usage text on
+// standard output for --help, and with the version line for --version, both status 0.
 void parseargs(int argc, char** argv, const ToolCommand& command);
 
 // "%-3d%%\r" on standard error unless quiet, so that each report overwrites the last.

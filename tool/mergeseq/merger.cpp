@@ -7,6 +7,7 @@
 
 const char* outputname = "out.mid";
 const ToolCommand mergecommand = {
+    "mergeseq",
     "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
     "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
     "-q\tbe quiet\n"

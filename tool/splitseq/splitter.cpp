@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 const char* outprefix = "out";
-const ToolCommand splitcommand = {
-    "splitseq splits midi2 sequences into some midi0 sequences\n"
-    "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
-    "-q\tbe quiet\n"
-    "-prefix out\tuses out as prefix for output filenames out*.mid\n",
-    "-prefix", &outprefix};
+const ToolCommand splitcommand = {"splitseq",
+                                  "splitseq splits midi2 sequences into some midi0 sequences\n"
+                                  "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
+                                  "-q\tbe quiet\n"
+                                  "-prefix out\tuses out as prefix for output filenames out*.mid\n",
+                                  "-prefix", &outprefix};
 SmfWriter* curwriter = nullptr;
 char outname[256] = "";
 int writefailed = 0;
