@@ -288,9 +288,7 @@ void ToolMerger::quit(int status) {
     exit(status);
 }
 
-// Reads the header as the merger's constructor will, but reports a fault as the tool
-// does: the merger would report it through the default error(), before any subclass of
-// it exists, and would say nothing of a track count it cannot merge.
+// A plain reader whose error() prints as the tool's does, for checkinput().
 class HeaderCheck : public SmfReader {
 public:
     explicit HeaderCheck(FILE* f) : SmfReader(inputname, f, 0) {}
@@ -323,13 +321,15 @@ public:
     }
 };
 
+int checkinput(FILE* in) { return HeaderCheck(in).check(); }
+
 int runmerger() {
     FILE* f = fopen(inputname, "rb");
     if (f == nullptr) {
         perror(inputname);
         return 1;
     }
-    int status = HeaderCheck(f).check();
+    int status = checkinput(f);
     if (status == 0) {
         ToolMerger merger(inputname, f);
         status = merger.merge();
