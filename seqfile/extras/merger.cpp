@@ -28,7 +28,7 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       refillsize_(WINDOWSIZE) {
     if (!readheader())
         return;
-    if (ntracks_ <= 0 || ntracks_ >= 256) {
+    if (ntracks_ == 0 || ntracks_ >= 256) {
         ntracks_ = 0;
         return;
     }
@@ -162,7 +162,7 @@ int TrackMerger::run() {
     // From byte 0 again, now with the callbacks of the most derived class. The scan's
     // channel detection looks at what the window holds, so until the delivery a refill
     // brings a whole window, as the reader's does.
-    const int16_t count = ntracks_;
+    const uint16_t count = ntracks_;
     refillsize_ = WINDOWSIZE;
     winlen_ = 0;
     winpos_ = 0;
@@ -189,7 +189,7 @@ int TrackMerger::run() {
     for (int i = 0; i < count; i++) {
         int32_t tag = filepos_;
         nextpos_[i] = addpos(tag, 8);
-        curtrack_ = (int16_t)(i + 1);
+        curtrack_ = (uint16_t)(i + 1);
         if (!readtrack(curtrack_)) {
             flags_ = flags;
             return 0;
@@ -233,7 +233,7 @@ int TrackMerger::run() {
     while (heaplen_ > 0) {
         // The track first in the merge order; a new time gets its one deltatime().
         const int i = (int)(heap_[0] & 0xFF);
-        curtrack_ = (int16_t)(i + 1);
+        curtrack_ = (uint16_t)(i + 1);
         if (!started || nexttime_[i] != now) {
             started = true;
             now = nexttime_[i];
@@ -241,7 +241,7 @@ int TrackMerger::run() {
             advancemstime(now - ticks_, mstime_, msremainder_);
         }
         while (!finished_[i] && nexttime_[i] == now) {
-            curtrack_ = (int16_t)(i + 1);
+            curtrack_ = (uint16_t)(i + 1);
             runningstatus_ = savedstatus_[i];
             seek(nextpos_[i]);
             ticks_ = now;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,22 @@ void parseargs(int argc, char** argv, const ToolCommand& command) {
     if (arg >= argc)
         usage(command, stderr, 1);
     inputname = argv[arg];
+}
+
+// A directory can open for reading and then reads as nothing, and the reader must seek in
+// its input; either would otherwise be reported as a file without a MIDI header.
+int checkinput(const ByteSource& source, const char* name) {
+    struct stat st;
+    if (source.getfile() != nullptr && fstat(fileno(source.getfile()), &st) == 0 &&
+        S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "%s: %s\n", name, strerror(EISDIR));
+        return 0;
+    }
+    if (source.getsize() < 0) {
+        fprintf(stderr, "%s: input is not a seekable file\n", name);
+        return 0;
+    }
+    return 1;
 }
 
 void showprogress(int percent) {

@@ -26,6 +26,10 @@ struct ToolCommand {
 // standard output for --help, and with the version line for --version, both status 0.
 void parseargs(int argc, char** argv, const ToolCommand& command);
 
+// Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
+// is not a seekable file\n" (a pipe, a FIFO, a terminal) with name on standard error.
+int checkinput(const ByteSource& source, const char* name);
+
 // "%-3d%%\r" on standard error unless quiet, so that each report overwrites the last.
 void showprogress(int percent);
 

@@ -288,7 +288,7 @@ void ToolMerger::quit(int status) {
     exit(status);
 }
 
-// A plain reader whose error() prints as the tool's does, for checkinput().
+// A plain reader whose error() prints as the tool's does, for checkheader().
 class HeaderCheck : public SmfReader {
 public:
     explicit HeaderCheck(FILE* f) : SmfReader(inputname, f, 0) {}
@@ -307,7 +307,7 @@ public:
                 stderr);
             return 1;
         }
-        unsigned count = (uint16_t)ntracks_;
+        unsigned count = ntracks_;
         if (count == 0) {
             fputs("This file has no tracks.\n", stderr);
             return 1;
@@ -321,7 +321,12 @@ public:
     }
 };
 
-int checkinput(FILE* in) { return HeaderCheck(in).check(); }
+int checkheader(FILE* in) {
+    HeaderCheck header(in);
+    if (!checkinput(header, inputname))
+        return 1;
+    return header.check();
+}
 
 int runmerger() {
     FILE* f = fopen(inputname, "rb");
@@ -329,7 +334,7 @@ int runmerger() {
         perror(inputname);
         return 1;
     }
-    int status = checkinput(f);
+    int status = checkheader(f);
     if (status == 0) {
         ToolMerger merger(inputname, f);
         status = merger.merge();

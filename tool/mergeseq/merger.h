@@ -101,14 +101,15 @@ private:
     uint8_t prefixwarned_;
 };
 
-// Reads the header of in, as the merger's constructor will read it, but reports a fault as
-// the tool does: the constructor would report it through the default error(), before any
+// Checks the opened input named inputname as splitseq checks its own (checkinput), then
+// reads its header as the merger's constructor will read it, but reports a fault as the
+// tool does: the constructor would report it through the default error(), before any
 // subclass of the merger exists, and would say nothing of a track count it cannot merge.
 // Returns 1 after the message when in cannot be merged, else 0.
-int checkinput(FILE* in);
+int checkheader(FILE* in);
 
 // Runs mergeseq on inputname after the command line: opens the input, refuses what it
-// cannot merge with its message, and merges. Returns the exit status.
+// cannot read or merge with its message, and merges. Returns the exit status.
 int runmerger();
 
 #endif

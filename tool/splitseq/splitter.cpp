@@ -266,6 +266,8 @@ int runsplitter(TrackSplitter& splitter) {
         perror(inputname);
         return 1;
     }
+    if (!checkinput(splitter, inputname))
+        return 1;
     int status = 0;
     // A fault the reader reports ends the program in error(); this is the path of a
     // reading stage that stopped without a report, and it is a failure all the same.

@@ -83,8 +83,8 @@ protected:
 
 // Runs splitter over its input, named inputname, completes the file of a track that
 // reading left open, and returns the exit status: 1 when the input could not be opened,
-// reading stopped early or an output file could not be written, else 0. Faults that the
-// reader reports end the program from inside the splitter's error().
+// checkinput refused it, reading stopped early or an output file could not be written,
+// else 0. Faults that the reader reports end the program from inside the splitter's error().
 int runsplitter(TrackSplitter& splitter);
 
 #endif
