@@ -688,17 +688,24 @@ static void checkoutput(const std::string& path, const Model& input, const Track
           name + " holds other events\n want:\n" + listing(want, 0) + " got:\n" + listing(got, 0));
 }
 
-void fuzzsplit(const uint8_t* data, size_t size) {
+// Empties the scratch folder and writes the bytes to in.mid there; returns its path.
+static std::string scratchinput(const uint8_t* data, size_t size) {
     const std::string& dir = scratch();
     for (const std::string& name : listfolder(dir))
         unlink((dir + "/" + name).c_str());
     std::string inpath = dir + "/in.mid";
-    std::vector<uint8_t> bytes(data, data + size);
     FILE* f = fopen(inpath.c_str(), "wb");
     CHECK(f != nullptr, "cannot write the scratch input");
     if (size > 0)
         CHECK(fwrite(data, 1, size, f) == size, "cannot write the scratch input");
     fclose(f);
+    return inpath;
+}
+
+void fuzzsplit(const uint8_t* data, size_t size) {
+    const std::string& dir = scratch();
+    std::string inpath = scratchinput(data, size);
+    std::vector<uint8_t> bytes(data, data + size);
 
     Model input(inpath.c_str(), false);
     try {
@@ -762,16 +769,9 @@ public:
 
 void fuzzmerge(const uint8_t* data, size_t size) {
     const std::string& dir = scratch();
-    for (const std::string& name : listfolder(dir))
-        unlink((dir + "/" + name).c_str());
-    std::string inpath = dir + "/in.mid";
+    std::string inpath = scratchinput(data, size);
     std::string outpath = dir + "/out.mid";
     std::vector<uint8_t> bytes(data, data + size);
-    FILE* f = fopen(inpath.c_str(), "wb");
-    CHECK(f != nullptr, "cannot write the scratch input");
-    if (size > 0)
-        CHECK(fwrite(data, 1, size, f) == size, "cannot write the scratch input");
-    fclose(f);
 
     HeaderModel header(inpath.c_str());
     bool mergeable = header.readheader() && header.format != 2 && (uint16_t)header.ntracks >= 1 &&

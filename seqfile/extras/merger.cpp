@@ -50,15 +50,18 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
         blocks_ = (uint8_t*)malloc(n * MERGEBLOCK);
         blockpos_ = (int32_t*)malloc(n * sizeof *blockpos_);
         blocklen_ = (int16_t*)malloc(n * sizeof *blocklen_);
-        if (!blocks_ || !blockpos_ || !blocklen_) {
-            free(blocks_);
-            free(blockpos_);
-            free(blocklen_);
-            blocks_ = nullptr;
-            blockpos_ = nullptr;
-            blocklen_ = nullptr;
-        }
+        if (!blocks_ || !blockpos_ || !blocklen_)
+            freeblocks();
     }
+}
+
+void TrackMerger::freeblocks() {
+    free(blocks_);
+    free(blockpos_);
+    free(blocklen_);
+    blocks_ = nullptr;
+    blockpos_ = nullptr;
+    blocklen_ = nullptr;
 }
 
 TrackMerger::~TrackMerger() { freetracks(); }
@@ -70,14 +73,9 @@ void TrackMerger::freetracks() {
     free(finished_);
     free(savedstatus_);
     free(heap_);
-    free(blocks_);
-    free(blockpos_);
-    free(blocklen_);
     heap_ = nullptr;
-    blocks_ = nullptr;
-    blockpos_ = nullptr;
-    blocklen_ = nullptr;
     heaplen_ = 0;
+    freeblocks();
     nextpos_ = nullptr;
     chunkend_ = nullptr;
     nexttime_ = nullptr;

@@ -1,10 +1,10 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "support/program.h"
 #include "support/support.h"
+#include "tool/splitfiles.h"
 #include "tool/splitseq/splitter.h"
 
 static const char* const USAGE =
@@ -27,6 +27,13 @@ static const struct {
     // Bytes after the header: the input is not read to its end, so no final 100.
     {"trailing.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60  00"},
 };
+
+static std::set<std::string> inputnames() {
+    std::set<std::string> names;
+    for (const auto& in : INPUTS)
+        names.insert(in.name);
+    return names;
+}
 
 struct CliCase {
     const char* name;
@@ -98,22 +105,6 @@ static const CliCase CASES[] = {
 
 class ToolCommandLine : public testing::TestWithParam<CliCase> {};
 
-// What the folder holds besides the inputs and the captured output.
-static std::set<std::string> leftovers(const std::string& dir) {
-    std::set<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr)
-        return names;
-    while (dirent* e = readdir(d))
-        names.insert(e->d_name);
-    closedir(d);
-    for (const char* known : {".", "..", ".stdout", ".stderr"})
-        names.erase(known);
-    for (const auto& in : INPUTS)
-        names.erase(in.name);
-    return names;
-}
-
 TEST_P(ToolCommandLine, StatusAndOutput) {
     const CliCase& c = GetParam();
     std::string dir = scratchpath("");
@@ -123,7 +114,7 @@ TEST_P(ToolCommandLine, StatusAndOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir), std::set<std::string>());
+    EXPECT_EQ(leftovers(dir, inputnames()), std::set<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolCommandLine, testing::ValuesIn(CASES),

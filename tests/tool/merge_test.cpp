@@ -1,6 +1,5 @@
 // mergeseq run as a program: its command line, its merged output byte for byte, and each
 // refusal and fault with its message and status.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -61,6 +60,13 @@ const struct {
     {"length7.mid", hexbytes("4D 54 68 64 00 00 00 07  00 01 00 01 00 60 00")},
     {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
 };
+
+std::set<std::string> inputnames() {
+    std::set<std::string> names;
+    for (const auto& in : INPUTS)
+        names.insert(in.name);
+    return names;
+}
 
 struct CliCase {
     const char* name;
@@ -166,21 +172,6 @@ const CliCase CASES[] = {
      {"out.mid"}},
 };
 
-std::set<std::string> leftovers(const std::string& dir) {
-    std::set<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr)
-        return names;
-    while (dirent* e = readdir(d))
-        names.insert(e->d_name);
-    closedir(d);
-    for (const char* known : {".", "..", ".stdout", ".stderr"})
-        names.erase(known);
-    for (const auto& in : INPUTS)
-        names.erase(in.name);
-    return names;
-}
-
 class MergeCommandLine : public testing::TestWithParam<CliCase> {};
 
 TEST_P(MergeCommandLine, StatusAndOutput) {
@@ -192,7 +183,7 @@ TEST_P(MergeCommandLine, StatusAndOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir), c.files);
+    EXPECT_EQ(leftovers(dir, inputnames()), c.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeCommandLine, testing::ValuesIn(CASES),

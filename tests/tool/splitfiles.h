@@ -2,6 +2,9 @@
 #ifndef SEQFILE_TESTS_TOOL_SPLITFILES_H
 #define SEQFILE_TESTS_TOOL_SPLITFILES_H
 
+#include <dirent.h>
+
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,23 @@ inline std::vector<uint8_t> format2(int division, const std::vector<std::string>
 
 // The scratch folder the tool runs in, so that the default names land there.
 inline std::string scratchdir() { return scratchpath(""); }
+
+// The names in dir, without ".", "..", the captured outputs of runprogram() and inputs.
+inline std::set<std::string> leftovers(const std::string& dir,
+                                       const std::set<std::string>& inputs) {
+    std::set<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return names;
+    while (dirent* e = readdir(d))
+        names.insert(e->d_name);
+    closedir(d);
+    for (const char* known : {".", "..", ".stdout", ".stderr"})
+        names.erase(known);
+    for (const std::string& in : inputs)
+        names.erase(in);
+    return names;
+}
 
 inline ProgramRun split(const std::vector<std::string>& args) {
     return runprogram(SPLITSEQ_PATH, args, scratchdir());
