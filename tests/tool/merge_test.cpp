@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "tool/mergeseq/merger.h"
 #include "tool/splitfiles.h"
 
 namespace {
@@ -386,6 +387,42 @@ TEST(MergeFault, WriteFailureIsTheWritersMessage) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "writing /dev/full\nmidi write error: write error (maybe disk full)\n");
+}
+
+// Reading that stops early without a report: no callback says why, so the tool must, and
+// the output is completed all the same.
+class StoppingMerger : public ToolMerger {
+public:
+    using ToolMerger::ToolMerger;
+    int readtrack(int) override { return 0; }
+};
+
+TEST(MergeFault, ReadingStoppedWithoutAReportFails) {
+    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid");
+    writefile(in, format1({TRACK1, TRACK2}));
+    const char* savedin = inputname;
+    const char* savedout = outputname;
+    int savedquiet = quiet;
+    inputname = in.c_str();
+    outputname = out.c_str();
+    quiet = 1;
+    FILE* f = fopen(in.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    testing::internal::CaptureStderr();
+    int status;
+    {
+        StoppingMerger merger(in.c_str(), f);
+        status = merger.merge();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    fclose(f);
+    EXPECT_EQ(status, 1);
+    // The merger starts its run from position 0 and has read no event yet.
+    EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 0000\n");
+    EXPECT_EQ(hexstring(readfile(out)), hexstring(merged("00 FF 2F 00")));
+    inputname = savedin;
+    outputname = savedout;
+    quiet = savedquiet;
 }
 
 }  // namespace
