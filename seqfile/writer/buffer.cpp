@@ -1,6 +1,7 @@
 // The writer's output buffer: a window of WINDOWSIZE bytes over a contiguous stretch of the
 // file, which the write position can move about in freely. Every byte the writer produces
-// passes through putbytes(); flush() and the write-through of an oversized block are the
+// goes into the buffer through reserve() and commit(), from putbytes() or from the one-step
+// store of a channel message; flush() and the write-through of an oversized block are the
 // only places that touch the stream while the file is open.
 #include <cstdint>
 #include <cstring>
@@ -18,34 +19,36 @@ void SmfWriter::putbytes(int32_t count, const uint8_t* data) {
     SEQFILE_REQUIRE(f_ != nullptr);
     if (count <= 0 || data == nullptr)
         return;
-    // Positions are 32-bit signed; a file that would grow past them is refused rather
-    // than left to wrap.
-    if ((int64_t)curpos_ + count > INT32_MAX) {
-        writefailed(SIZEFAILED);
-        return;
-    }
-    if (count > WINDOWSIZE) {
-        // Too big for any buffer: empty it, then write the block through at curpos_, so
-        // the new (empty) buffer starts right after it.
-        flush();
-        if (fseek(f_, curpos_, SEEK_SET) != 0 ||
-            fwrite(data, 1, (size_t)count, f_) != (size_t)count || ferror(f_)) {
-            writefailed(BLOCKFAILED);
-            streampos_ = -1;
-        } else {
-            streampos_ = curpos_ + count;
+    uint8_t* p = count <= WINDOWSIZE ? reserve(count) : nullptr;
+    if (p == nullptr) {
+        // Positions are 32-bit signed; a file that would grow past them is refused rather
+        // than left to wrap.
+        if ((int64_t)curpos_ + count > INT32_MAX) {
+            writefailed(SIZEFAILED);
+            return;
         }
-    } else {
-        if (WINDOWSIZE - bufpos_ < count)
+        if (count > WINDOWSIZE) {
+            // Too big for any buffer: empty it, then write the block through at curpos_,
+            // so the new (empty) buffer starts right after it.
             flush();
-        memcpy(buf_ + bufpos_, data, (size_t)count);
-        bufpos_ += count;
-        if (bufpos_ > buflen_)
-            buflen_ = bufpos_;
+            if (fseek(f_, curpos_, SEEK_SET) != 0 ||
+                fwrite(data, 1, (size_t)count, f_) != (size_t)count || ferror(f_)) {
+                writefailed(BLOCKFAILED);
+                streampos_ = -1;
+            } else {
+                streampos_ = curpos_ + count;
+            }
+            curpos_ += count;
+            if (curpos_ > filesize_)
+                filesize_ = curpos_;
+            return;
+        }
+        // Only the buffer lacked room, and an empty one has it.
+        flush();
+        p = reserve(count);
     }
-    curpos_ += count;
-    if (curpos_ > filesize_)
-        filesize_ = curpos_;
+    memcpy(p, data, (size_t)count);
+    commit(count);
 }
 
 void SmfWriter::putbyte(int byte) {
