@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "reader/smf.h"
 #include "support/recorder.h"
@@ -337,6 +339,73 @@ TEST(Damaged, EveryByteChanged) {
         }
     }
 }
+
+// A reader whose second deltatime() moves the reader before the event after it is decoded.
+class MovingReader : public Recorder {
+public:
+    MovingReader(const char* name, uint8_t load, std::function<void(MovingReader&)> move)
+        : Recorder(name, nullptr, load), move_(std::move(move)) {}
+    int deltatime(uint32_t ticks) override {
+        Recorder::deltatime(ticks);
+        if (++deltas_ == 2)
+            move_(*this);
+        return 1;
+    }
+
+private:
+    std::function<void(MovingReader&)> move_;
+    int deltas_ = 0;
+};
+
+struct MoveCase {
+    const char* name;
+    std::function<void(MovingReader&)> move;  // the reader stands at 0x1B, on 91 3D 41
+    const char* lines;
+};
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class TrackMove : public testing::TestWithParam<MoveCase> {};
+
+// The track loop's one look at a delta also covers the event after it; once a deltatime()
+// callback has moved the reader, that look is stale and the event is decoded from where
+// the reader now stands.
+TEST_P(TrackMove, EventIsDecodedWhereTheDeltatimeCallbackLeftTheReader) {
+    const MoveCase& c = GetParam();
+    std::string path = scratchpath("input.mid");
+    // Bytes after the track that no event reaches, so that a refill brings other bytes to
+    // where the window stood.
+    writefile(path, concat(onetrack(hexbytes("00 90 3C 40  00 91 3D 41  00 92 3E 42  00 FF 2F 00")),
+                           std::vector<uint8_t>(40, 0x00)));
+    for (uint8_t load = 0; load <= 1; load++) {
+        SCOPED_TRACE(load);
+        MovingReader r(path.c_str(), load, c.move);
+        EXPECT_EQ(r.run(), 1);
+        EXPECT_EQ(eventlines(r.log), c.lines);
+    }
+}
+
+const MoveCase movecases[] = {
+    // Onto the status of the third note, past its delta.
+    {"SeekForward", [](MovingReader& r) { r.seek(0x1F); },
+     "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 2 62 66\ndeltatime 0\nendoftrack\n"},
+    {"SeekBack", [](MovingReader& r) { r.seek(0x17); },
+     "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 61 65\ndeltatime 0\nnoteon 2 62 66\ndeltatime 0\nendoftrack\n"},
+    {"Read", [](MovingReader& r) { EXPECT_NE(r.read(4), nullptr); },
+     "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 2 62 66\ndeltatime 0\nendoftrack\n"},
+    // A look at a whole window refills it: the unread bytes move to its front, so the old
+    // look now points at other bytes. The event is the same.
+    {"PeekThatRefills",
+     [](MovingReader& r) {
+         EXPECT_EQ(r.peek(WINDOWSIZE), nullptr);
+         EXPECT_EQ(r.getwinpos(), 0);
+         EXPECT_EQ(r.getfilepos(), 0x1B);
+     },
+     "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 1 61 65\ndeltatime 0\n"
+     "noteon 2 62 66\ndeltatime 0\nendoftrack\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Reader, TrackMove, testing::ValuesIn(movecases),
+                         [](const testing::TestParamInfo<MoveCase>& i) { return i.param.name; });
 
 // Huge deltas cost no more than small ones, and the clocks keep the exact sums.
 TEST(Damaged, HugeDeltas) {
