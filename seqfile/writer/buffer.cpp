@@ -20,30 +20,29 @@ void SmfWriter::putbytes(int32_t count, const uint8_t* data) {
     if (count <= 0 || data == nullptr)
         return;
     uint8_t* p = count <= WINDOWSIZE ? reserve(count) : nullptr;
-    if (p == nullptr) {
-        // Positions are 32-bit signed; a file that would grow past them is refused rather
-        // than left to wrap.
-        if ((int64_t)curpos_ + count > INT32_MAX) {
-            writefailed(SIZEFAILED);
-            return;
+    // Positions are 32-bit signed; a file that would grow past them is refused rather
+    // than left to wrap.
+    if (p == nullptr && (int64_t)curpos_ + count > INT32_MAX) {
+        writefailed(SIZEFAILED);
+        return;
+    }
+    if (count > WINDOWSIZE) {
+        // Too big for any buffer: empty it, then write the block through at curpos_, so
+        // the new (empty) buffer starts right after it.
+        flush();
+        if (fseek(f_, curpos_, SEEK_SET) != 0 ||
+            fwrite(data, 1, (size_t)count, f_) != (size_t)count || ferror(f_)) {
+            writefailed(BLOCKFAILED);
+            streampos_ = -1;
+        } else {
+            streampos_ = curpos_ + count;
         }
-        if (count > WINDOWSIZE) {
-            // Too big for any buffer: empty it, then write the block through at curpos_,
-            // so the new (empty) buffer starts right after it.
-            flush();
-            if (fseek(f_, curpos_, SEEK_SET) != 0 ||
-                fwrite(data, 1, (size_t)count, f_) != (size_t)count || ferror(f_)) {
-                writefailed(BLOCKFAILED);
-                streampos_ = -1;
-            } else {
-                streampos_ = curpos_ + count;
-            }
-            curpos_ += count;
-            if (curpos_ > filesize_)
-                filesize_ = curpos_;
-            return;
-        }
-        // Only the buffer lacked room, and an empty one has it.
+        curpos_ += count;
+        if (curpos_ > filesize_)
+            filesize_ = curpos_;
+        return;
+    }
+    if (p == nullptr) {  // only the buffer lacked room, and an empty one has it
         flush();
         p = reserve(count);
     }
