@@ -11,13 +11,13 @@ const char* outprefix = "out";
 int quiet = 0;
 SmfWriter* curwriter = nullptr;
 char outname[256] = "";
-int writefailed = 0;
+int outputfailed = 0;
 
 void closeoutput() {
     if (curwriter == nullptr)
         return;
     if (!curwriter->close())
-        writefailed = 1;
+        outputfailed = 1;
     delete curwriter;
     curwriter = nullptr;
 }
