@@ -709,7 +709,7 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     outprefix = prefix.c_str();
     inputname = inpath.c_str();
     quiet = 1;
-    writefailed = 0;
+    outputfailed = 0;
     {
         FuzzSplitter splitter(inpath.c_str());
         try {
@@ -719,7 +719,7 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     }
     // What main does after run(): the file of a track that reading left open is finished.
     closeoutput();
-    CHECK(!writefailed, "an output could not be written");
+    CHECK(!outputfailed, "an output could not be written");
     CHECK(slurp(inpath) == bytes, "the input was changed");
 
     size_t started = 0;
