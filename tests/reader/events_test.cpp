@@ -3,8 +3,6 @@
 // positions.
 #include <gtest/gtest.h>
 
-#include "reader/smf.h"
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {
@@ -224,7 +222,7 @@ struct Decoded {
 Decoded decode(const std::vector<uint8_t>& bytes, int events, uint16_t flags = 0) {
     std::string path = scratchpath("events.bin");
     writefile(path, bytes);
-    Recorder r(path.c_str());
+    Recorder<> r(path.c_str());
     r.setflags(flags);
     Decoded d;
     for (int i = 0; i < events; i++)
@@ -251,7 +249,7 @@ TEST(ReadEvent, CountsTheBytesOfEachEvent) {
 TEST(ReadEvent, LongMetaEventIsCountedInFull) {
     std::vector<uint8_t> bytes = hexbytes("FF 7F 82 B8 40");  // length 40000
     bytes.resize(bytes.size() + 40000, 0x90);
-    bytes = concat(bytes, hexbytes("80 3C 40"));
+    bytes = concat({bytes, hexbytes("80 3C 40")});
     Decoded d = decode(bytes, 2);
     EXPECT_EQ(d.results, std::vector<int32_t>({40005, 3}));
     EXPECT_EQ(d.log,
@@ -262,7 +260,7 @@ TEST(ReadEvent, LongMetaEventIsCountedInFull) {
 TEST(LongMeta, TwoThousandBytesAreSkipped) {
     std::vector<uint8_t> events = hexbytes("00 FF 7F 8F 50");  // length 2000
     events.resize(events.size() + 2000, 0x00);
-    events = concat(events, hexbytes("00 90 3C 40  00 FF 2F 00"));
+    events = concat({events, hexbytes("00 90 3C 40  00 FF 2F 00")});
     for (uint8_t load = 0; load <= 1; load++) {
         SCOPED_TRACE(load);
         RunResult r = runall(onetrack(events), 0, load);
@@ -301,9 +299,9 @@ TEST(LongMeta, DeclaredLengthIsNotTruncated) {
 TEST(LongMeta, LargestLengthPastTheInput) {
     std::vector<uint8_t> events = hexbytes("00 FF 7F FF FF FF 7F  00 90 3C 40");
     std::vector<uint8_t> file = smf(0, {});
-    file[11] = 1;                                              // one track
-    file = concat(file, hexbytes("4D 54 72 6B 10 00 00 0A"));  // 0x1000000A bytes
-    file = concat(file, events);
+    file[11] = 1;                                                // one track
+    file = concat({file, hexbytes("4D 54 72 6B 10 00 00 0A")});  // 0x1000000A bytes
+    file = concat({file, events});
     RunResult r = runall(file);
     EXPECT_EQ(r.log,
               "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
@@ -336,10 +334,10 @@ TEST(LongMeta, SkipPastTheInputEndsTheTrackShort) {
 
 // A subclass's own look-ahead serves bytes at any position, so that positions near the
 // top of the 32-bit range can be reached without a file of that size.
-class HighReader : public Recorder {
+class HighReader : public Recorder<> {
 public:
     HighReader(const char* name, int32_t base, std::vector<uint8_t> bytes)
-        : Recorder(name), base_(base), bytes_(std::move(bytes)) {}
+        : Recorder<>(name), base_(base), bytes_(std::move(bytes)) {}
     const uint8_t* peek(int16_t count) override {
         int64_t at = (int64_t)filepos_ - base_;
         if (count <= 0 || at < 0 || at + count > (int64_t)bytes_.size())
@@ -372,7 +370,7 @@ TEST(WindowEdge, EveryItemAcrossTheFirstRefill) {
     for (int i = 0; i < 128; i++)
         sysex130.push_back((uint8_t)i);
     sysex130.push_back(0xF7);
-    const std::vector<uint8_t> tail = concat(concat(hexbytes(R"(
+    const std::vector<uint8_t> tail = concat({hexbytes(R"(
         00 B0 65 00 00 B0 64 00 00 B0 06 0C // merged into bendrange
         00 90 3C 40                         // note on
         00 3E 41                            // running status
@@ -382,8 +380,7 @@ TEST(WindowEdge, EveryItemAcrossTheFirstRefill) {
         00 F2 01 02                         // song position
         00 3C 00                            // running status across all of them
     )"),
-                                                    sysex130),
-                                             hexbytes("00 A0 3C 10  00 F4"));
+                                              sysex130, hexbytes("00 A0 3C 10  00 F4")});
     const std::string taillog =
         "deltatime 0\nbendrange 0 12\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
         "noteon 0 62 65\ndeltatime 0\ngmreset\ndeltatime 0\ntimesig 4 4 24 8\n"
@@ -401,7 +398,7 @@ TEST(WindowEdge, EveryItemAcrossTheFirstRefill) {
         std::vector<uint8_t> events = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | pad >> 7),
                                        (uint8_t)(pad & 0x7F)};
         events.resize(events.size() + (size_t)pad, 0x20);
-        events = concat(events, tail);
+        events = concat({events, tail});
         for (uint8_t load = 0; load <= 1; load++) {
             SCOPED_TRACE(load);
             RunResult r = runall(onetrack(events), 0, load);

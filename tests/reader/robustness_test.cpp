@@ -2,7 +2,6 @@
 // fuzz/crashes/.
 #include <gtest/gtest.h>
 
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "reader/smf.h"
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {
@@ -26,7 +24,7 @@ TEST_P(ScanSysex, FindsTheExtent) {
     writefile(path, c.bytes);
     for (uint8_t load = 0; load <= 1; load++) {
         SCOPED_TRACE(load);
-        Recorder r(path.c_str(), nullptr, load);
+        Recorder<> r(path.c_str(), nullptr, load);
         EXPECT_EQ(r.scansysex(c.remaining), c.extent);
         EXPECT_EQ(r.getfilepos(), 0);
         EXPECT_EQ(r.log, "");
@@ -148,7 +146,7 @@ TEST(SysexInTrack, F7AfterTheTrackEnds) {
 TEST(SysexInTrack, TooLargeForTheWindow) {
     std::vector<uint8_t> events = hexbytes("00 F0 88 00");  // declared 1024
     events.resize(events.size() + 1023, 0x11);
-    events = concat(events, hexbytes("F7 00 FF 2F 00"));
+    events = concat({events, hexbytes("F7 00 FF 2F 00")});
     RunResult r = runall(onetrack(events));
     EXPECT_EQ(eventlines(r.log), "deltatime 0\nerror end of sysex not found or sysex too large\n");
     EXPECT_EQ(r.result, 0);
@@ -157,7 +155,7 @@ TEST(SysexInTrack, TooLargeForTheWindow) {
     // One byte less, and the whole extent is the window.
     events = hexbytes("00 F0 87 7E");  // declared 1022
     events.resize(events.size() + 1021, 0x11);
-    events = concat(events, hexbytes("F7 00 FF 2F 00"));
+    events = concat({events, hexbytes("F7 00 FF 2F 00")});
     r = runall(onetrack(events));
     EXPECT_EQ(r.result, 1) << r.log;
     EXPECT_NE(r.log.find("\nsysex 1024 87 7E 11 11"), std::string::npos) << r.log.substr(0, 200);

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "reader/smf.h"
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {
@@ -45,7 +43,7 @@ std::vector<uint8_t> textthen(int len, const char* events) {
     std::vector<uint8_t> bytes = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | len >> 7),
                                   (uint8_t)(len & 0x7F)};
     bytes.resize(bytes.size() + (size_t)len, 0x20);
-    return concat(bytes, hexbytes(events));
+    return concat({bytes, hexbytes(events)});
 }
 
 const ChannelCase channelcases[] = {
@@ -72,7 +70,7 @@ TEST(TrackChannel, LongMetaFirstEndsTheScan) {
     std::vector<uint8_t> events = hexbytes("00 FF 7F 88 01");  // length 1025
     std::vector<uint8_t> data = hexbytes("00 95 3C 40  00 FF 7F FF FF FF 7F");
     data.resize(1025, 0x00);
-    events = concat(concat(events, data), hexbytes("00 92 3C 40  00 FF 2F 00"));
+    events = concat({events, data, hexbytes("00 92 3C 40  00 FF 2F 00")});
     for (uint8_t load = 0; load <= 1; load++) {
         SCOPED_TRACE(load);
         RunResult r = runall(onetrack(events), 0, load);
@@ -261,7 +259,7 @@ TEST(Progress, OnlyWhenThePercentageChanges) {
         SCOPED_TRACE(count);
         std::vector<uint8_t> events;
         for (int i = 0; i < count; i++)
-            events = concat(events, {0x00, 0xF8});
+            events = concat({events, {0x00, 0xF8}});
         RunResult r = runall(onetrack(events), 0, 0, true);
         EXPECT_EQ(eventlines(r.log), expectedprogress(count));
     }
@@ -283,7 +281,7 @@ TEST(Progress, LargeInput) {
     std::vector<uint8_t> tail = hexbytes("00 FF 2F 00");
     fwrite(tail.data(), 1, tail.size(), f);
     fclose(f);
-    Recorder r(path.c_str());
+    Recorder<> r(path.c_str());
     r.showprogress = true;
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.log,
@@ -342,10 +340,10 @@ TEST(Damaged, EveryByteChanged) {
 TEST(Damaged, HugeDeltas) {
     std::vector<uint8_t> events;
     for (int i = 0; i < 2000; i++)
-        events = concat(events, hexbytes("FF FF FF 7F F8"));
+        events = concat({events, hexbytes("FF FF FF 7F F8")});
     std::string path = scratchpath("input.mid");
     writefile(path, onetrack(events));
-    Recorder r(path.c_str());
+    Recorder<> r(path.c_str());
     EXPECT_EQ(r.run(), 1);
     // 2000 * 0x0FFFFFFF ticks = 536870910000, modulo 2^32; at 96 ticks and 500000 us per
     // quarter that is 2796202656250 ms, modulo 2^32.

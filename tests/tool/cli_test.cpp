@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -83,14 +82,9 @@ class ToolCommandLine : public testing::TestWithParam<CliCase> {};
 
 // What the folder holds besides the inputs and the captured output.
 static std::set<std::string> leftovers(const std::string& dir) {
-    std::set<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr)
-        return names;
-    while (dirent* e = readdir(d))
-        names.insert(e->d_name);
-    closedir(d);
-    for (const char* known : {".", "..", ".stdout", ".stderr"})
+    std::vector<std::string> all = listfolder(dir);
+    std::set<std::string> names(all.begin(), all.end());
+    for (const char* known : {".stdout", ".stderr"})
         names.erase(known);
     for (const auto& in : INPUTS)
         names.erase(in.name);

@@ -1,10 +1,8 @@
 // Damaged inputs through the built tool, one row each: what the two console streams hold,
 // the exit status, and every file the run leaves beside the input, byte for byte. The
 // tool runs with -q in a scratch folder, so standard error holds no progress display.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -18,36 +16,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 Bytes repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
 
 Bytes hex(const char* text) { return hexbytes(text); }
-
-// "MThd", length 6, format 2, the track count, 96 ticks per quarter.
-Bytes head(int ntracks) {
-    Bytes b = hex("4D 54 68 64 00 00 00 06 00 02");
-    b.push_back((uint8_t)(ntracks >> 8));
-    b.push_back((uint8_t)ntracks);
-    b.push_back(0x00);
-    b.push_back(0x60);
-    return b;
-}
-
-// An "MTrk" chunk whose length field says extra bytes more than the body holds: with
-// extra > 0 the input ends inside the track.
-Bytes track(const Bytes& body, uint32_t extra = 0) {
-    Bytes b = hex("4D 54 72 6B");
-    uint32_t len = (uint32_t)body.size() + extra;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.push_back((uint8_t)(len >> shift));
-    return cat({b, body});
-}
 
 const Bytes FIRST = hex(R"(
     00 90 3C 64         // note on
@@ -118,8 +89,8 @@ const std::string TWOWRITING = "writing o1.mid\nwriting o2.mid\n";
 // counts four bytes the input does not hold.
 DamagedCase truncated(const std::string& name, const char* damage,
                       const Bytes& out2 = SCANSTOPOUT) {
-    Bytes body = cat({hex(SCANSTOP), hex(damage)});
-    return {name, cat({head(2), track(FIRST), track(body, 4)}), EOFERROR, TWOWRITING,
+    Bytes body = concat({hex(SCANSTOP), hex(damage)});
+    return {name, concat({mthd(2, 2), mtrk(FIRST), mtrk(body, 4)}), EOFERROR, TWOWRITING,
             1,    {{"o1.mid", FIRSTOUT}, {"o2.mid", out2}}};
 }
 
@@ -127,7 +98,7 @@ DamagedCase truncated(const std::string& name, const char* damage,
 DamagedCase badcommand(const std::string& command) {
     std::string body = "00 " + command + " 00 FF 2F 00";
     return {"UnexpectedCommand" + command,
-            cat({head(2), track(FIRST), track(hex(body.c_str()))}),
+            concat({mthd(2, 2), mtrk(FIRST), mtrk(hex(body.c_str()))}),
             "// error: unexpected command byte " + command + "\n",
             TWOWRITING,
             1,
@@ -136,49 +107,49 @@ DamagedCase badcommand(const std::string& command) {
 
 std::vector<DamagedCase> cases() {
     std::vector<DamagedCase> c;
-    const Bytes mthd = hex("4D 54 68 64");
+    const Bytes tag = hex("4D 54 68 64");
 
     c.push_back({"NoMThdAtAll",
-                 cat({hex("4D 54 72 6B 00 00 00 04"), hex("00 FF 2F 00")}),
+                 concat({hex("4D 54 72 6B 00 00 00 04"), hex("00 FF 2F 00")}),
                  "// error: missing midi header MThd\n",
                  "",
                  1,
                  {}});
-    c.push_back({"MThdAtTheEnd", cat({hex("00 01 02 03"), mthd}), EOFERROR, "", 1, {}});
+    c.push_back({"MThdAtTheEnd", concat({hex("00 01 02 03"), tag}), EOFERROR, "", 1, {}});
     c.push_back({"HeaderLength7",
-                 cat({hex("4D 54 68 64 00 00 00 07 00 02 00 01 00 60 00"), track(FIRST)}),
+                 concat({hex("4D 54 68 64 00 00 00 07 00 02 00 01 00 60 00"), mtrk(FIRST)}),
                  "// error: illegal midi header\n",
                  "",
                  1,
                  {}});
     c.push_back({"Format3",
-                 cat({hex("4D 54 68 64 00 00 00 06 00 03 00 01 00 60"), track(FIRST)}),
+                 concat({hex("4D 54 68 64 00 00 00 06 00 03 00 01 00 60"), mtrk(FIRST)}),
                  "// error: invalid midi version\n",
                  "",
                  1,
                  {}});
     c.push_back({"FormatFFFF",
-                 cat({hex("4D 54 68 64 00 00 00 06 FF FF 00 01 00 60"), track(FIRST)}),
+                 concat({hex("4D 54 68 64 00 00 00 06 FF FF 00 01 00 60"), mtrk(FIRST)}),
                  "// error: invalid midi version\n",
                  "",
                  1,
                  {}});
     // A count of 0, and 32768, which the 16-bit signed track count takes for a negative
     // one: no track is read and the run succeeds with no output.
-    c.push_back({"ZeroTracks", cat({head(0), track(FIRST)}), "", "", 0, {}});
-    c.push_back({"Tracks32768", cat({head(0x8000), track(FIRST)}), "", "", 0, {}});
+    c.push_back({"ZeroTracks", concat({mthd(2, 0), mtrk(FIRST)}), "", "", 0, {}});
+    c.push_back({"Tracks32768", concat({mthd(2, 0x8000), mtrk(FIRST)}), "", "", 0, {}});
 
-    Bytes mtrx = track(FIRST);
+    Bytes mtrx = mtrk(FIRST);
     mtrx[3] = 'x';
     c.push_back({"TagOtherThanMTrk",
-                 cat({head(2), track(FIRST), mtrx}),
+                 concat({mthd(2, 2), mtrk(FIRST), mtrx}),
                  "// error: missing midi track MTrk\n",
                  "writing o1.mid\n",
                  1,
                  {{"o1.mid", FIRSTOUT}}});
     // The track runs to the end of the input, where the next delta time is missing.
     c.push_back({"ChunkLengthFFFFFFFF",
-                 cat({head(1), track(FIRST, 0xFFFFFFFF - (uint32_t)FIRST.size())}),
+                 concat({mthd(2, 1), mtrk(FIRST, 0xFFFFFFFF - (uint32_t)FIRST.size())}),
                  EOFERROR,
                  "writing o1.mid\n",
                  1,
@@ -217,7 +188,7 @@ std::vector<DamagedCase> cases() {
     c.push_back(cutsysex);
 
     c.push_back({"DataByteWithoutRunningStatus",
-                 cat({head(2), track(FIRST), track(hex("00 40 7F  00 FF 2F 00"))}),
+                 concat({mthd(2, 2), mtrk(FIRST), mtrk(hex("00 40 7F  00 FF 2F 00"))}),
                  "// error: illegal midi command 40\n",
                  TWOWRITING,
                  1,
@@ -226,41 +197,43 @@ std::vector<DamagedCase> cases() {
         c.push_back(badcommand(command));
 
     // The track holds no F7 at all: the search ends at the chunk's end.
-    c.push_back(
-        {"SysexWithoutF7",
-         cat({head(2), track(FIRST), track(hex("00 F0 05 7E 7F 09 01  00 90 3C 64  00 FF 2F 00"))}),
-         "// error: end of sysex not found or sysex too large\n",
-         TWOWRITING,
-         1,
-         {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
-    // A two-byte length prefix of 1023 (87 7F), 1022 data bytes and F7: 1025 bytes after
-    // F0, one more than the window holds.
-    c.push_back({"Sysex1025Bytes",
-                 cat({head(2), track(FIRST),
-                      track(cat({hex("00 F0 87 7F"), repeat(0x00, 1022), hex("F7 00 FF 2F 00")}))}),
+    c.push_back({"SysexWithoutF7",
+                 concat({mthd(2, 2), mtrk(FIRST),
+                         mtrk(hex("00 F0 05 7E 7F 09 01  00 90 3C 64  00 FF 2F 00"))}),
                  "// error: end of sysex not found or sysex too large\n",
                  TWOWRITING,
                  1,
                  {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
+    // A two-byte length prefix of 1023 (87 7F), 1022 data bytes and F7: 1025 bytes after
+    // F0, one more than the window holds.
+    c.push_back(
+        {"Sysex1025Bytes",
+         concat({mthd(2, 2), mtrk(FIRST),
+                 mtrk(concat({hex("00 F0 87 7F"), repeat(0x00, 1022), hex("F7 00 FF 2F 00")}))}),
+         "// error: end of sysex not found or sysex too large\n",
+         TWOWRITING,
+         1,
+         {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
     // One byte less fits the window and is copied whole.
-    c.push_back({"Sysex1024Bytes",
-                 cat({head(2), track(FIRST),
-                      track(cat({hex("00 F0 87 7E"), repeat(0x00, 1021), hex("F7 00 FF 2F 00")}))}),
-                 "",
-                 TWOWRITING,
-                 0,
-                 {{"o1.mid", FIRSTOUT},
-                  {"o2.mid", cat({hex(R"(
+    c.push_back(
+        {"Sysex1024Bytes",
+         concat({mthd(2, 2), mtrk(FIRST),
+                 mtrk(concat({hex("00 F0 87 7E"), repeat(0x00, 1021), hex("F7 00 FF 2F 00")}))}),
+         "",
+         TWOWRITING,
+         0,
+         {{"o1.mid", FIRSTOUT},
+          {"o2.mid", concat({hex(R"(
                       4D 54 68 64 00 00 00 06 00 00 00 01 00 60
                       4D 54 72 6B 00 00 04 0D     // 7 + 1 + 1025 + 4
                       00 FF 51 03 07 A1 20
                       00 F0 87 7E)"),
-                                  repeat(0x00, 1021), hex("F7  00 FF 2F 00")})}}});
+                             repeat(0x00, 1021), hex("F7  00 FF 2F 00")})}}});
     // 40000 text bytes (82 B8 40): warned about by the channel scan and by the event, not
     // written, and its delta goes to the note after it.
     c.push_back({"Meta40000Bytes",
-                 cat({head(1), track(cat({hex("08 FF 01 82 B8 40"), repeat(0x61, 40000),
-                                          hex("10 90 3C 64  00 FF 2F 00")}))}),
+                 concat({mthd(2, 1), mtrk(concat({hex("08 FF 01 82 B8 40"), repeat(0x61, 40000),
+                                                  hex("10 90 3C 64  00 FF 2F 00")}))}),
                  "",
                  "warning: midi event larger than internal bufsize ignored\n"
                  "writing o1.mid\n"
@@ -289,7 +262,7 @@ std::vector<DamagedCase> cases() {
         "warning: Unrealistic large pause found\n"
         "midi write warning: generating unrealistic large pause\n";
     c.push_back({"MaximalDeltasInEveryTrack",
-                 cat({head(2), track(maxdelta), track(maxdelta)}),
+                 concat({mthd(2, 2), mtrk(maxdelta), mtrk(maxdelta)}),
                  "",
                  "writing o1.mid\n" + twowarnings + twowarnings + "writing o2.mid\n" + twowarnings +
                      twowarnings,
@@ -298,7 +271,7 @@ std::vector<DamagedCase> cases() {
     // A dropped key signature between two of them: the pause is more than four bytes of
     // delta can say, and the writer clips it.
     c.push_back({"DroppedEventBetweenMaximalDeltas",
-                 cat({head(1), track(hex(R"(
+                 concat({mthd(2, 1), mtrk(hex(R"(
                      FF FF FF 7F FF 59 02 00 00    // key signature, dropped
                      FF FF FF 7F 90 3C 64
                      00 FF 2F 00)"))}),
@@ -315,7 +288,7 @@ std::vector<DamagedCase> cases() {
                  )")}}});
 
     DamagedCase same{"InputIsFirstOutput",
-                     cat({head(1), track(FIRST)}),
+                     concat({mthd(2, 1), mtrk(FIRST)}),
                      "",
                      "o1.mid: output file is the input file\n",
                      1,
@@ -323,7 +296,7 @@ std::vector<DamagedCase> cases() {
     same.inputname = "o1.mid";
     c.push_back(same);
     DamagedCase nofolder{"PrefixFolderMissing",
-                         cat({head(1), track(FIRST)}),
+                         concat({mthd(2, 1), mtrk(FIRST)}),
                          "",
                          std::string("nodir/o1.mid: ") + strerror(ENOENT) + "\n",
                          1,
@@ -338,15 +311,9 @@ class Damaged : public testing::TestWithParam<DamagedCase> {};
 // The files in the scratch folder, the input and runprogram's own captures left out.
 std::vector<std::string> leftfiles(const std::string& dir, const std::string& input) {
     std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (struct dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != input && name[0] != '.')
-                names.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
+    for (const std::string& name : listfolder(dir))
+        if (name != input && name[0] != '.')
+            names.push_back(name);
     return names;
 }
 
