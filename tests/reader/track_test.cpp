@@ -364,14 +364,25 @@ TEST(Damaged, EveryPrefixFails) {
     }
 }
 
+// run() returns 1 exactly when the log ends in endoffile, and never after an error.
 TEST(Damaged, EveryByteChanged) {
     const std::vector<uint8_t> file = hexbytes(validfile);
     for (size_t i = 0; i < file.size(); i++) {
         for (int value : {0x00, 0x7F, 0x80, 0xF0, 0xF7, 0xFF}) {
+            SCOPED_TRACE(std::to_string(i) + " " + std::to_string(value));
             std::vector<uint8_t> bad = file;
             bad[i] = (uint8_t)value;
-            RunResult r = runall(bad);
-            EXPECT_LT(r.log.size(), 4096u) << i << " " << value;
+            for (uint8_t load = 0; load <= 1; load++) {
+                RunResult r = runall(bad, 0, load);
+                const std::string last = "endoffile\n";
+                bool ended = r.log.size() >= last.size() &&
+                             r.log.compare(r.log.size() - last.size(), last.size(), last) == 0;
+                bool failed =
+                    r.log.rfind("error ", 0) == 0 || r.log.find("\nerror ") != std::string::npos;
+                EXPECT_EQ(r.result, ended ? 1 : 0) << r.log;
+                EXPECT_FALSE(r.result == 1 && failed) << r.log;
+                EXPECT_LT(r.log.size(), 4096u);
+            }
         }
     }
 }
