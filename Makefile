@@ -2,6 +2,8 @@
 BUILD ?= build
 CMAKEFLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Succeeds when the folder is configured with GoogleTest found and the tests registered.
+TESTSON = grep -qs '^SEQFILE_TESTS:INTERNAL=ON$$' $(BUILD)/CMakeCache.txt
 
 .PHONY: all run test clean
 
@@ -11,13 +13,20 @@ all: $(BUILD)/CMakeCache.txt
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKEFLAGS)
 
-# Splits the shipped sample into $(BUILD)/sample/track1.mid, track2.mid, ...
-run: all
+# Builds the library and the tool only, then splits the shipped sample into
+# $(BUILD)/sample/track1.mid, track2.mid, ...
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target splitseq
 	mkdir -p $(BUILD)/sample
 	$(BUILD)/splitseq -prefix $(BUILD)/sample/track examples/sample.mid
 
-test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# A folder configured without the tests is configured again with them. Without GoogleTest
+# this stops before building anything; it installs nothing. A run that finds no test fails.
+test:
+	@$(TESTSON) || cmake -S . -B $(BUILD) $(CMAKEFLAGS) -DBUILD_TESTING=ON
+	@$(TESTSON) || { echo "make test needs GoogleTest (Debian: libgtest-dev)" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

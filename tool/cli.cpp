@@ -4,14 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-[[noreturn]] static void usage() {
+// The usage text on stream, then the program ends with status.
+[[noreturn]] static void usage(FILE* stream, int status) {
     fputs(
         "splitseq splits midi2 sequences into some midi0 sequences\n"
         "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
         "-q\tbe quiet\n"
         "-prefix out\tuses out as prefix for output filenames out*.mid\n",
-        stderr);
-    exit(1);
+        stream);
+    exit(status);
 }
 
 void parseargs(int argc, char** argv) {
@@ -27,13 +28,21 @@ void parseargs(int argc, char** argv) {
                 outprefix = argv[arg++];
             else
                 fputs("option -prefix needs a parameter\n", stderr);
+        } else if (strcmp(argv[arg], "--help") == 0) {
+            // The two long options are extras that the usage text does not list. Their
+            // text was asked for, so it goes to standard output with status 0; nothing
+            // after them is looked at.
+            usage(stdout, 0);
+        } else if (strcmp(argv[arg], "--version") == 0) {
+            printf("splitseq %s\n", getversion());
+            exit(0);
         } else {
             fprintf(stderr, "invalid option %s\n", argv[arg]);
-            usage();
+            usage(stderr, 1);
         }
     }
     if (arg >= argc)
-        usage();
+        usage(stderr, 1);
     inputname = argv[arg];
 }
 

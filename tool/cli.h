@@ -6,7 +6,8 @@
 
 // Sets quiet, outprefix and inputname from the command line (argv[0] is the program's
 // name). Ends the program with the usage text, status 1, when no file name is given or an
-// option is not known.
+// option is not known; with the usage text on standard output for --help, and with the
+// version line for --version, both status 0.
 void parseargs(int argc, char** argv);
 
 // Runs splitter over its input, named inputname, completes the file of a track that

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built project into a scratch prefix, then builds a small program against the
 # installed library twice, found once with find_package(seqfile) and once with pkg-config,
-# and runs both. Past the install step nothing of the source or build tree is used.
+# and a plugin, a shared object holding the library, and runs them. Past the install step
+# nothing of the source or build tree is used.
 #   run.sh BUILDDIR SOURCEDIR CXX [CONFIG]
 set -euo pipefail
 build=$1 source=$2 cxx=$3 config=${4:-}
@@ -59,6 +60,7 @@ quietly cmake -S "$consumer" -B "$scratch/bycmake" -DCMAKE_CXX_COMPILER="$cxx" \
 quietly cmake --build "$scratch/bycmake"
 expect "find_package build" 0 "0 notes" "$scratch/bycmake/countnotes" "$scratch/empty.mid"
 expect "find_package build, missing file" 1 "" "$scratch/bycmake/countnotes" "$scratch/none.mid"
+expect "plugin loaded at run time" 0 "0 notes" "$scratch/bycmake/loadplugin" "$scratch/empty.mid"
 
 flags=$(PKG_CONFIG_LIBDIR="$libdir/pkgconfig" PKG_CONFIG_PATH="" pkg-config --cflags --libs seqfile) ||
     fail "pkg-config does not know seqfile"
@@ -66,4 +68,4 @@ flags=$(PKG_CONFIG_LIBDIR="$libdir/pkgconfig" PKG_CONFIG_PATH="" pkg-config --cf
 quietly "$cxx" -std=c++17 -o "$scratch/bypkgconfig" "$consumer/countnotes.cpp" $flags
 expect "pkg-config build" 0 "0 notes" "$scratch/bypkgconfig" "$scratch/empty.mid"
 
-echo "installed into a scratch prefix; consumers built with find_package and pkg-config run"
+echo "installed into a scratch prefix; consumers built with find_package and pkg-config and a plugin run"

@@ -41,6 +41,7 @@ static const char* const NOPARAM = "option -prefix needs a parameter\n";
 static const char* const NOFILE = "missing.mid: No such file or directory\n";
 static const char* const FORMAT0 = "This file is not midi format 2. Its format 0.\n";
 static const char* const FORMAT1 = "This file is not midi format 2. Its format 1.\n";
+static const char* const VERSION = "splitseq seqfile 1.0.0 (2026-12-23)\n";
 
 static const CliCase CASES[] = {
     {"noarguments", {}, 1, "", "", true},
@@ -76,6 +77,22 @@ static const CliCase CASES[] = {
     {"headerlength7", {"length7.mid"}, 1, "// error: illegal midi header\n", "", false},
     {"format3", {"-q", "format3.mid"}, 1, "// error: invalid midi version\n", "", false},
     {"trailingbytes", {"trailing.mid"}, 0, "", "", false},
+    // --help and --version: exact, acted on where the loop meets them, and the end of it.
+    {"help", {"--help"}, 0, USAGE, "", false},
+    {"version", {"--version"}, 0, VERSION, "", false},
+    {"helpafterquiet", {"-q", "--help", "format2.mid"}, 0, USAGE, "", false},
+    {"helpbeforemissing", {"--help", "missing.mid"}, 0, USAGE, "", false},
+    {"helpbeforebadoption", {"--help", "-x"}, 0, USAGE, "", false},
+    {"versionbeforehelp", {"--version", "--help"}, 0, VERSION, "", false},
+    {"badoptionbeforehelp", {"-x", "--help"}, 1, "", "invalid option -x\n", true},
+    // The argument after -prefix is the prefix whatever it is; the run then splits.
+    {"prefixnamedhelp", {"-prefix", "--help", "format2.mid"}, 0, "", "100%\r", false},
+    {"prefixnamedhelpalone", {"-prefix", "--help"}, 1, "", "", true},
+    {"helpafterfile", {"format2.mid", "--help"}, 0, "", "100%\r", false},
+    {"versionafterfile", {"-q", "format2.mid", "--version"}, 0, "", "", false},
+    {"singlehyphenhelp", {"-help", "format2.mid"}, 1, "", "invalid option -help\n", true},
+    {"abbreviatedversion", {"--vers", "format2.mid"}, 1, "", "invalid option --vers\n", true},
+    {"helpwithvalue", {"--help=all"}, 1, "", "invalid option --help=all\n", true},
 };
 
 class ToolCommandLine : public testing::TestWithParam<CliCase> {};
