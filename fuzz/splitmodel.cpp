@@ -37,9 +37,8 @@ struct Event {
 
 struct Track {
     bool started = false;
-    // A sysex whose length prefix does not match its extent is copied as it stands; read
-    // back, the prefix may then frame the bytes after it differently. The comparison ends
-    // before such a sysex.
+    // A sysex that its new length prefix makes longer than the window cannot be read back;
+    // the comparison ends before it.
     bool partial = false;
     std::vector<Event> events;
 };
@@ -132,13 +131,30 @@ public:
     int songstop() override { return add("songstop"); }
     int activesensing() override { return add("activesensing"); }
     int sysex(int32_t length, const uint8_t* data) override {
-        if (!framed(length, data)) {
+        if (output_) {
+            CHECK(framed(length, data), "an output sysex whose prefix does not count its bytes");
+            return add("sysex " + datatext(length, data));
+        }
+        std::vector<uint8_t> body = reframed(length, data);
+        if (body.size() > WINDOWSIZE) {
             if (cur_ != nullptr)
                 cur_->partial = true;
             frozen_ = true;
             return 1;
         }
-        return add("sysex " + datatext(length, data));
+        // Read back, a corrected sysex can be one of the stored messages.
+        const struct {
+            const uint8_t* stored;
+            const char* name;
+        } resets[] = {{gmresetdata, "gmreset"},
+                      {gsresetdata, "gsreset"},
+                      {gsexitdata, "gsexit"},
+                      {xgresetdata, "xgreset"}};
+        for (const auto& r : resets) {
+            if (matchsysex(r.stored, body.data(), (int32_t)body.size()))
+                return add(r.name);
+        }
+        return add("sysex " + datatext((int32_t)body.size(), body.data()));
     }
     int xgreset() override { return dropped("xgreset", {}); }
     int gmreset() override { return dropped("gmreset", {}); }
@@ -183,10 +199,41 @@ private:
         return add("meta " + std::to_string(type & 0xFF) + " " + std::to_string(length) + " " +
                    datatext(length, data));
     }
+    // The count at the start of a sysex's data: at most four bytes, ending at the first
+    // below 0x80. Returns how many bytes it takes, 0 when it is not complete.
+    static int32_t prefix(int32_t length, const uint8_t* data, uint32_t& count) {
+        count = 0;
+        for (int32_t used = 1; used <= length && used <= 4; used++) {
+            count = count << 7 | (data[used - 1] & 0x7F);
+            if (data[used - 1] < 0x80)
+                return used;
+        }
+        return 0;
+    }
+    // What the writer puts after F0: a leading F0 of the data dropped, then a prefix that
+    // counts the bytes after it, replacing one that does not (or, when the data starts with
+    // no complete count, going in front of it all).
+    static std::vector<uint8_t> reframed(int32_t length, const uint8_t* data) {
+        if (length > 0 && data[0] == 0xF0) {
+            data++;
+            length--;
+        }
+        uint32_t count;
+        int32_t used = prefix(length, data, count);
+        if (used > 0 && count == (uint32_t)(length - used))
+            return std::vector<uint8_t>(data, data + length);
+        uint32_t rest = (uint32_t)(length - used);
+        std::vector<uint8_t> body;
+        if (rest >= 0x80)
+            body.push_back((uint8_t)(0x80 | rest >> 7));
+        body.push_back((uint8_t)(rest & 0x7F));
+        body.insert(body.end(), data + used, data + length);
+        return body;
+    }
     static bool framed(int32_t length, const uint8_t* data) {
-        if (data[0] < 0x80)
-            return data[0] + 1 == length;
-        return length >= 2 && data[1] < 0x80 && (data[0] & 0x7F) * 128 + data[1] + 2 == length;
+        uint32_t count;
+        int32_t used = prefix(length, data, count);
+        return used > 0 && count == (uint32_t)(length - used);
     }
 };
 

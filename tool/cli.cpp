@@ -1,5 +1,8 @@
 #include "tool/cli.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,11 +49,29 @@ void parseargs(int argc, char** argv) {
     inputname = argv[arg];
 }
 
+// A directory can open for reading and then reads as nothing, and the reader must seek in
+// its input; either would otherwise be reported as a file without a MIDI header.
+int checkinput(const ByteSource& source, const char* name) {
+    struct stat st;
+    if (source.getfile() != nullptr && fstat(fileno(source.getfile()), &st) == 0 &&
+        S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "%s: %s\n", name, strerror(EISDIR));
+        return 0;
+    }
+    if (source.getsize() < 0) {
+        fprintf(stderr, "%s: input is not a seekable file\n", name);
+        return 0;
+    }
+    return 1;
+}
+
 int runsplitter(TrackSplitter& splitter) {
     if (splitter.getfile() == nullptr) {
         perror(inputname);
         return 1;
     }
+    if (!checkinput(splitter, inputname))
+        return 1;
     int status = 0;
     // A fault the reader reports ends the program in error(); this is the path of a
     // reading stage that stopped without a report, and it is a failure all the same.

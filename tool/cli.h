@@ -10,10 +10,14 @@
 // version line for --version, both status 0.
 void parseargs(int argc, char** argv);
 
+// Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
+// is not a seekable file\n" (a pipe, a FIFO, a terminal) with name on standard error.
+int checkinput(const ByteSource& source, const char* name);
+
 // Runs splitter over its input, named inputname, completes the file of a track that
 // reading left open, and returns the exit status: 1 when the input could not be opened,
-// reading stopped early or an output file could not be written, else 0. Faults that the
-// reader reports end the program from inside the splitter's error().
+// checkinput refused it, reading stopped early or an output file could not be written,
+// else 0. Faults that the reader reports end the program from inside the splitter's error().
 int runsplitter(TrackSplitter& splitter);
 
 #endif

@@ -21,7 +21,7 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       savedstatus_(nullptr) {
     if (!readheader())
         return;
-    if (ntracks_ <= 0 || ntracks_ >= 256) {
+    if (ntracks_ == 0 || ntracks_ >= 256) {
         ntracks_ = 0;
         return;
     }
@@ -63,7 +63,7 @@ int TrackMerger::run() {
         return 0;
 
     // From byte 0 again, now with the callbacks of the most derived class.
-    const int16_t count = ntracks_;
+    const uint16_t count = ntracks_;
     winlen_ = 0;
     winpos_ = 0;
     filepos_ = 0;
@@ -88,7 +88,7 @@ int TrackMerger::run() {
     for (int i = 0; i < count; i++) {
         int32_t tag = filepos_;
         nextpos_[i] = addpos(tag, 8);
-        curtrack_ = (int16_t)(i + 1);
+        curtrack_ = (uint16_t)(i + 1);
         if (!readtrack(curtrack_)) {
             flags_ = flags;
             return 0;
@@ -125,7 +125,7 @@ int TrackMerger::run() {
             if (finished_[i])
                 continue;
             if (curtrack_ == 0 || nexttime_[i] < now) {
-                curtrack_ = (int16_t)(i + 1);
+                curtrack_ = (uint16_t)(i + 1);
                 now = nexttime_[i];
                 if (now == ticks_)
                     break;
@@ -139,7 +139,7 @@ int TrackMerger::run() {
 
         for (int i = 0; i < count; i++) {
             while (!finished_[i] && nexttime_[i] == now) {
-                curtrack_ = (int16_t)(i + 1);
+                curtrack_ = (uint16_t)(i + 1);
                 runningstatus_ = savedstatus_[i];
                 seek(nextpos_[i]);
                 ticks_ = now;

@@ -195,7 +195,7 @@ int SmfReader::readheader() {
         error("invalid midi version");
         return 0;
     }
-    ntracks_ = (int16_t)readword();
+    ntracks_ = readword();
     unitsperbeat_ = (int16_t)readword();
     if (stop_)
         return 0;
@@ -211,9 +211,9 @@ int SmfReader::run() {
     if (!readheader())
         return 0;
     eventpos_ = filepos_;
-    // An int counter: a header of 32767 tracks must end after the last one, not wrap.
+    // An int counter: a header of 65535 tracks must end after the last one, not wrap.
     for (int track = 1; track <= ntracks_; track++) {
-        curtrack_ = (int16_t)track;
+        curtrack_ = (uint16_t)track;
         if (!readtrack(track))
             return 0;
     }

@@ -205,21 +205,45 @@ void SmfWriter::songcontinue() { systemmessage(*this, 0xFB, 0, 0, 0); }
 void SmfWriter::songstop() { systemmessage(*this, 0xFC, 0, 0, 0); }
 void SmfWriter::activesensing() { systemmessage(*this, 0xFE, 0, 0, 0); }
 
-// data carries its own length prefix, so nothing is counted here. A stored message that
-// still begins with F0 would otherwise write F0 twice.
+// The length prefix and body of a sysex, after its F0. The reader finds the end of a sysex
+// by its F7, every other reader by this prefix: a prefix that is incomplete (no byte below
+// 0x80 in the first four) or counts other than the bytes after it would make the rest of
+// the track unreadable to them, so the prefix written is the count of the bytes written.
+static void sysexbody(SmfWriter& w, int32_t length, const uint8_t* data) {
+    uint32_t count = 0;
+    for (int32_t used = 1; used <= length && used <= 4; used++) {
+        count = (count << 7) | (data[used - 1] & 0x7F);
+        if (data[used - 1] < 0x80) {
+            if (count == (uint32_t)(length - used)) {
+                w.putbytes(length, data);
+                return;
+            }
+            w.warning("sysex length prefix corrected");
+            w.putvarlen((uint32_t)(length - used));
+            w.putbytes(length - used, data + used);
+            return;
+        }
+    }
+    w.warning("sysex length prefix corrected");
+    w.putvarlen((uint32_t)length);
+    w.putbytes(length, data);
+}
+
+// A stored message that still begins with F0 would otherwise write F0 twice.
 void SmfWriter::sysex(int32_t length, const uint8_t* data) {
     SEQFILE_REQUIRE(f_ != nullptr);
     if (length != 0 && data == nullptr) {
         warning("event data missing, event not written");
         return;
     }
+    SEQFILE_REQUIRE(length >= 0 && length <= 0x0FFFFFFF);
     if (length > 0 && data[0] == 0xF0) {
         data++;
         length--;
     }
     putdelta();
     putstatus(0xF0);
-    putbytes(length, data);
+    sysexbody(*this, length, data);
 }
 
 // The stored messages are handed over up to and including their first F7.
@@ -236,7 +260,8 @@ void SmfWriter::gsexit() { storedmessage(*this, gsexitdata); }
 void SmfWriter::xgreset() { storedmessage(*this, xgresetdata); }
 
 // A repeated note status is left out as for noteon(), and only before a proper data byte.
-// Without data bytes the status is always written, so the event is never empty.
+// Without data bytes the status is always written, so the event is never empty. A raw
+// sysex gets the prefix rule of sysex(), so that a raw copy is framed the same way.
 void SmfWriter::rawevent(int code, int32_t length, const uint8_t* data) {
     SEQFILE_REQUIRE(f_ != nullptr);
     SEQFILE_REQUIRE(code >= 0x80 && code <= 0xFF);
@@ -244,9 +269,14 @@ void SmfWriter::rawevent(int code, int32_t length, const uint8_t* data) {
         warning("event data missing, event not written");
         return;
     }
+    SEQFILE_REQUIRE(code != 0xF0 || (length >= 0 && length <= 0x0FFFFFFF));
     putdelta();
     putstatus((uint8_t)code, length > 0 ? data[0] : 0x80);
-    putbytes(length, data);
+    if (code == 0xF0) {
+        sysexbody(*this, length, data);
+    } else {
+        putbytes(length, data);
+    }
 }
 
 void SmfWriter::error(const char* message) { fprintf(stderr, "midi write error: %s\n", message); }

@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Counts the merger does not handle: no callback at all.
         MergeCase{"notracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60"), "", 0},
         MergeCase{"256tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60"), "", 0},
-        MergeCase{"negativecount", hexbytes("4D 54 68 64 00 00 00 06  00 01 80 00 00 60"), "", 0},
+        MergeCase{"32768tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 80 00 00 60"), "", 0},
         MergeCase{"missingtrack", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60   // 2 tracks announced
             4D 54 72 6B 00 00 00 04

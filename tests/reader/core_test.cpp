@@ -66,9 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes after the last track: no final 100.
         HeaderCase{"trailingbytes", concat({hexbytes(EMPTYFILE), {0x00, 0x00}}),
                    "header 2 0 96\nendoffile\n", 1, 14},
-        // A count of 0xFFFF is -1 tracks: none is read.
-        HeaderCase{"negativetracks", hexbytes("4D 54 68 64 00 00 00 06 00 02 FF FF 00 60"),
-                   "header 2 -1 96\nprogress 100\nendoffile\n", 1, 14},
+        // The count is unsigned: 0xFFFF tracks are announced, and the first is missing.
+        HeaderCase{"tracksFFFF", hexbytes("4D 54 68 64 00 00 00 06 00 02 FF FF 00 60"),
+                   "header 2 65535 96\nerror unexpected end of file\n"
+                   "error missing midi track MTrk\n",
+                   0, 14},
         // SMPTE division: -25 frames per second, 40 ticks per frame.
         HeaderCase{"smptedivision", hexbytes("4D 54 68 64 00 00 00 06 00 02 00 00 E7 28"),
                    "header 2 0 -6360\nprogress 100\nendoffile\n", 1, 14},
@@ -155,20 +157,53 @@ public:
     }
 };
 
-TEST(ReaderCore, RunReadsEveryAnnouncedTrackUpTo32767) {
+TEST(ReaderCore, RunReadsEveryAnnouncedTrackUpTo65535) {
     std::string path = scratchpath("input.mid");
-    writefile(path, hexbytes("4D 54 68 64 00 00 00 06 00 02 7F FF 00 60"));
+    writefile(path, hexbytes("4D 54 68 64 00 00 00 06 00 02 FF FF 00 60"));
     TrackCounter r(path.c_str());
     EXPECT_EQ(r.run(), 1);
-    EXPECT_EQ(r.calls, 32767);
-    EXPECT_EQ(r.last, 32767);
-    EXPECT_EQ(r.log, "header 2 32767 96\nendoffile\n");
+    EXPECT_EQ(r.calls, 65535);
+    EXPECT_EQ(r.last, 65535);
+    EXPECT_EQ(r.log, "header 2 65535 96\nendoffile\n");
 
     TrackCounter failing(path.c_str());
     failing.failat = 2;
     EXPECT_EQ(failing.run(), 0);
     EXPECT_EQ(failing.calls, 2);
-    EXPECT_EQ(failing.log, "header 2 32767 96\n");
+    EXPECT_EQ(failing.log, "header 2 65535 96\n");
+}
+
+// Past 32767 the track number is still positive, in the callbacks and in curtrack_.
+class LastTrack : public Recorder<> {
+public:
+    using Recorder<>::Recorder;
+    int calls = 0;
+    std::string last;
+    int trackstart(int track, uint32_t length, int channel) override {
+        calls++;
+        last = "trackstart " + std::to_string(track) + " " + std::to_string(length) + " " +
+               std::to_string(channel) + " curtrack " + std::to_string(curtrack_);
+        return 1;
+    }
+    int trackend(int track) override {
+        last += "\ntrackend " + std::to_string(track);
+        return 1;
+    }
+};
+
+TEST(ReaderCore, TrackNumbersAbove32767) {
+    std::vector<uint8_t> file = hexbytes("4D 54 68 64 00 00 00 06 00 02 80 01 00 60");
+    for (int i = 0; i < 0x8001; i++) {
+        std::vector<uint8_t> empty = hexbytes("4D 54 72 6B 00 00 00 00");
+        file.insert(file.end(), empty.begin(), empty.end());
+    }
+    std::string path = scratchpath("input.mid");
+    writefile(path, file);
+    LastTrack r(path.c_str());
+    EXPECT_EQ(r.run(), 1);
+    EXPECT_EQ(r.calls, 32769);
+    EXPECT_EQ(r.last, "trackstart 32769 0 -1 curtrack 32769\ntrackend 32769");
+    EXPECT_EQ(r.log, "header 2 32769 96\nendoffile\n");
 }
 
 TEST(ReaderWindow, ReadOfNothingOrMoreThanTheWindow) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,14 +16,21 @@ static std::string slurp(const std::string& path) {
 }
 
 ProgramRun runprogram(const std::string& path, const std::vector<std::string>& args,
-                      const std::string& dir) {
+                      const std::string& dir, const ProgramInput& input) {
     // The outputs go to files rather than pipes, so a program that prints much cannot
     // block on a full pipe while we wait for it.
     std::string outpath = scratchpath(".stdout"), errpath = scratchpath(".stderr");
+    int feed[2] = {-1, -1};
+    if (input.kind == ProgramInput::FROMPIPE && pipe(feed) != 0)
+        return ProgramRun{-1, "", "cannot make a pipe"};
     fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        int in = input.kind == ProgramInput::FROMPIPE   ? feed[0]
+                 : input.kind == ProgramInput::FROMFILE ? open(input.path.c_str(), O_RDONLY)
+                                                        : open("/dev/null", O_RDONLY);
+        if (feed[1] >= 0)
+            close(feed[1]);
         int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0)
@@ -39,6 +47,20 @@ ProgramRun runprogram(const std::string& path, const std::vector<std::string>& a
         argv.push_back(nullptr);
         execv(path.c_str(), argv.data());
         _exit(127);
+    }
+    if (feed[0] >= 0) {
+        close(feed[0]);
+        // The program may exit without reading: a closed pipe is then no fault of the test.
+        void (*saved)(int) = signal(SIGPIPE, SIG_IGN);
+        size_t done = 0;
+        while (pid > 0 && done < input.bytes.size()) {
+            ssize_t n = write(feed[1], input.bytes.data() + done, input.bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += (size_t)n;
+        }
+        close(feed[1]);
+        signal(SIGPIPE, saved);
     }
     ProgramRun run{-1, "", ""};
     int wstatus = 0;

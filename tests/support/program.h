@@ -2,6 +2,7 @@
 #ifndef SEQFILE_TESTS_PROGRAM_H
 #define SEQFILE_TESTS_PROGRAM_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,17 @@ struct ProgramRun {
     std::string err;  // standard error
 };
 
+// Where the program's standard input comes from: /dev/null, a file (path), or a pipe that
+// the test fills with bytes and closes.
+struct ProgramInput {
+    enum Kind { NONE, FROMFILE, FROMPIPE } kind = NONE;
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
 // Runs path with args (argv[1] on) in folder dir (the current folder when empty), with
-// standard input closed.
+// standard input from input.
 ProgramRun runprogram(const std::string& path, const std::vector<std::string>& args,
-                      const std::string& dir = "");
+                      const std::string& dir = "", const ProgramInput& input = {});
 
 #endif

@@ -41,7 +41,7 @@ public:
     int16_t getwinpos() const { return this->winpos_; }
     uint8_t getstop() const { return this->stop_; }
     uint8_t getvarlenbytes() const { return this->varlenbytes_; }
-    int16_t getntracks() const { return this->ntracks_; }
+    uint16_t getntracks() const { return this->ntracks_; }
 
     int header(int format, int ntracks, int division) override {
         return put("header", {format, ntracks, division}, false);

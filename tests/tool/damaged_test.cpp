@@ -134,10 +134,28 @@ std::vector<DamagedCase> cases() {
                  "",
                  1,
                  {}});
-    // A count of 0, and 32768, which the 16-bit signed track count takes for a negative
-    // one: no track is read and the run succeeds with no output.
+    // A count of 0: no track is read and the run succeeds with no output.
     c.push_back({"ZeroTracks", concat({mthd(2, 0), mtrk(FIRST)}), "", "", 0, {}});
-    c.push_back({"Tracks32768", concat({mthd(2, 0x8000), mtrk(FIRST)}), "", "", 0, {}});
+    // Counts from 32768 are as many tracks: those present are split, and the first one
+    // missing fails as in any short file.
+    c.push_back({"Tracks32768",
+                 concat({mthd(2, 0x8000), mtrk(FIRST)}),
+                 EOFERROR,
+                 "writing o1.mid\n",
+                 1,
+                 {{"o1.mid", FIRSTOUT}}});
+    c.push_back({"Tracks65535",
+                 concat({mthd(2, 0xFFFF), mtrk(FIRST), mtrk(FIRST)}),
+                 EOFERROR,
+                 TWOWRITING,
+                 1,
+                 {{"o1.mid", FIRSTOUT}, {"o2.mid", FIRSTOUT}}});
+    c.push_back({"Tracks32769ThenOtherChunk",
+                 concat({mthd(2, 0x8001), mtrk(FIRST), hex("4D 54 78 78 00 00 00 00")}),
+                 "// error: missing midi track MTrk\n",
+                 "writing o1.mid\n",
+                 1,
+                 {{"o1.mid", FIRSTOUT}}});
 
     Bytes mtrx = mtrk(FIRST);
     mtrx[3] = 'x';

@@ -3,6 +3,7 @@
 // are compared whole.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,44 @@ const TrackCase trackcases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitTrack, testing::ValuesIn(trackcases),
+                         [](const testing::TestParamInfo<TrackCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// 127 message bytes 00 to 7E and the closing F7, behind a two-byte prefix of 128.
+std::string longsysex() {
+    std::string s = "81 00 ";
+    for (int i = 0; i < 0x7F; i++) {
+        char b[4];
+        snprintf(b, sizeof b, "%02X ", i);
+        s += b;
+    }
+    return s + "F7 ";
+}
+
+// The reader takes a sysex to its F7; the output's prefix counts exactly the bytes after
+// it, so that a reader that goes by the prefix frames it the same way.
+const std::string CORRECTED = "midi write warning: sysex length prefix corrected\n";
+const TrackCase sysexcases[] = {
+    {"OneShort", 96, "00 F0 02 43 10 F7  00 FF 2F 00",
+     HEAD96 + "4D 54 72 6B 00 00 00 11" + TEMPO + "00 F0 03 43 10 F7  00 FF 2F 00", CORRECTED},
+    // The reader hands on F0 02 43 10 F7 whole; its F0 is written once.
+    {"WholeEvent", 96, "00 F0 F0 02 43 10 F7  00 FF 2F 00",
+     HEAD96 + "4D 54 72 6B 00 00 00 11" + TEMPO + "00 F0 03 43 10 F7  00 FF 2F 00", CORRECTED},
+    {"OnlyF7", 96, "00 F0 F7  00 FF 2F 00",
+     HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO + "00 F0 01 F7  00 FF 2F 00", CORRECTED},
+    {"TwoByteCount", 96, "00 F0 81 00 41 F7  00 FF 2F 00",
+     HEAD96 + "4D 54 72 6B 00 00 00 10" + TEMPO + "00 F0 02 41 F7  00 FF 2F 00", CORRECTED},
+    {"CountUnfinished", 96, "00 F0 81 F7  00 FF 2F 00",
+     HEAD96 + "4D 54 72 6B 00 00 00 10" + TEMPO + "00 F0 02 81 F7  00 FF 2F 00", CORRECTED},
+    // Not one of the resets, so it is copied, as it stands.
+    {"WellFormed", 96, "00 F0 05 7E 7F 09 02 F7  00 FF 2F 00",
+     HEAD96 + "4D 54 72 6B 00 00 00 13" + TEMPO + "00 F0 05 7E 7F 09 02 F7  00 FF 2F 00"},
+    {"WellFormed128", 96, "00 F0 " + longsysex() + "00 FF 2F 00",
+     HEAD96 + "4D 54 72 6B 00 00 00 8F" + TEMPO + "00 F0 " + longsysex() + "00 FF 2F 00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SysexPrefix, SplitTrack, testing::ValuesIn(sysexcases),
                          [](const testing::TestParamInfo<TrackCase>& info) {
                              return std::string(info.param.name);
                          });

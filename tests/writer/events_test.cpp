@@ -304,6 +304,55 @@ INSTANTIATE_TEST_SUITE_P(
                               "00 F8  00 FF 2F 00", ""}),
     casename);
 
+// Other readers frame a sysex by its length prefix: the prefix written counts the bytes
+// written after it, whatever the data handed over says.
+const char* const corrected = "warning sysex length prefix corrected\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    SysexPrefix, Events,
+    testing::Values(
+        EventCase{"oneshort", [](SmfWriter& w) { w.sysex(4, hexbytes("02 43 10 F7").data()); },
+                  "00 F0 03 43 10 F7  00 FF 2F 00", corrected},
+        EventCase{"wholeevent", [](SmfWriter& w) { w.sysex(5, hexbytes("F0 02 43 10 F7").data()); },
+                  "00 F0 03 43 10 F7  00 FF 2F 00", corrected},
+        EventCase{"onlyf7", [](SmfWriter& w) { w.sysex(1, hexbytes("F7").data()); },
+                  "00 F0 01 F7  00 FF 2F 00", corrected},
+        EventCase{"twobytecount", [](SmfWriter& w) { w.sysex(4, hexbytes("81 00 41 F7").data()); },
+                  "00 F0 02 41 F7  00 FF 2F 00", corrected},
+        EventCase{"countunfinished", [](SmfWriter& w) { w.sysex(2, hexbytes("81 F7").data()); },
+                  "00 F0 02 81 F7  00 FF 2F 00", corrected},
+        // Four bytes of 0x80 or more end the count unfinished; the fifth is not looked at.
+        EventCase{"countoverfourbytes",
+                  [](SmfWriter& w) { w.sysex(5, hexbytes("80 80 80 80 00").data()); },
+                  "00 F0 05 80 80 80 80 00  00 FF 2F 00", corrected},
+        EventCase{"nothing", [](SmfWriter& w) { w.sysex(0, nullptr); }, "00 F0 00  00 FF 2F 00",
+                  corrected},
+        EventCase{"wellformed", [](SmfWriter& w) { w.sysex(6, gmbody); },
+                  "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00", ""},
+        EventCase{"wellformed128",
+                  [](SmfWriter& w) {
+                      std::vector<uint8_t> d = concat({hexbytes("81 00"), pattern(128)});
+                      w.sysex(130, d.data());
+                  },
+                  "00 F0 81 00  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"
+                  "  10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F"
+                  "  20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F"
+                  "  30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F"
+                  "  40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F"
+                  "  50 51 52 53 54 55 56 57 58 59 5A 5B 5C 5D 5E 5F"
+                  "  60 61 62 63 64 65 66 67 68 69 6A 6B 6C 6D 6E 6F"
+                  "  70 71 72 73 74 75 76 77 78 79 7A 7B 7C 7D 7E 7F  00 FF 2F 00",
+                  ""},
+        // A raw sysex is framed by the same rule; its data is taken as it is.
+        EventCase{"rawoneshort",
+                  [](SmfWriter& w) { w.rawevent(0xF0, 4, hexbytes("02 43 10 F7").data()); },
+                  "00 F0 03 43 10 F7  00 FF 2F 00", corrected},
+        EventCase{"rawnothing", [](SmfWriter& w) { w.rawevent(0xF0, 0, nullptr); },
+                  "00 F0 00  00 FF 2F 00", corrected},
+        EventCase{"rawwellformed", [](SmfWriter& w) { w.rawevent(0xF0, 6, gmbody); },
+                  "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00", ""}),
+    casename);
+
 // An event that arrives with its length but without its data is left out, and its delta
 // goes with the next event written.
 const char* const missing = "warning event data missing, event not written\n";
@@ -419,19 +468,22 @@ TEST(EventsTimesig, EveryPowerOfTwoDenominatorHasItsExponent) {
 // Data longer than the buffer that does come with the event is written whole.
 TEST(EventsLong, MetaEventLargerThanTheBufferIsWrittenWhole) {
     std::vector<uint8_t> text = pattern(2000, 0x20);
+    // A well-formed prefix, 1498, so that the block is written through as it is.
+    std::vector<uint8_t> sysexdata = hexbytes("8B 5A");
+    sysexdata.insert(sysexdata.end(), text.begin(), text.begin() + 1498);
     std::string log;
     std::vector<uint8_t> data = trackdata(
         [&](SmfWriter& w) {
             w.noteon(0, 60, 100);
             w.metaevent(0x01, 2000, text.data());
-            w.sysex(1500, text.data());
+            w.sysex(1500, sysexdata.data());
         },
         &log);
     std::vector<uint8_t> want = hexbytes("00 90 3C 64  00 FF 01 8F 50");  // length 2000
     want.insert(want.end(), text.begin(), text.end());
     std::vector<uint8_t> sysex = hexbytes("00 F0");
     want.insert(want.end(), sysex.begin(), sysex.end());
-    want.insert(want.end(), text.begin(), text.begin() + 1500);
+    want.insert(want.end(), sysexdata.begin(), sysexdata.end());
     std::vector<uint8_t> eot = hexbytes("00 FF 2F 00");
     want.insert(want.end(), eot.begin(), eot.end());
     EXPECT_EQ(data, want);
@@ -473,6 +525,8 @@ TEST_F(EventsRefused, DenominatorNotAPowerOfTwo) {
 TEST_F(EventsRefused, BadLengthOrStatus) {
     const uint8_t d[1] = {0};
     EXPECT_DEATH(w.metaevent(1, -2, d), "length >= 0 && length <= 0x0FFFFFFF");
+    EXPECT_DEATH(w.sysex(-1, d), "length >= 0 && length <= 0x0FFFFFFF");
+    EXPECT_DEATH(w.rawevent(0xF0, -1, d), "length >= 0 && length <= 0x0FFFFFFF");
     EXPECT_DEATH(w.rawevent(0x7F, 1, d), "code >= 0x80 && code <= 0xFF");
     EXPECT_DEATH(w.rawevent(0x190, 1, d), "code >= 0x80 && code <= 0xFF");
 }
