@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"trailingbytes", concat({hexbytes(EMPTYFILE), {0x00, 0x00}}),
                    "header 2 0 96\nendoffile\n", 1, 14},
         // The count is unsigned: 0xFFFF tracks are announced, and the first is missing.
-        HeaderCase{"tracksFFFF", hexbytes("4D 54 68 64 00 00 00 06 00 02 FF FF 00 60"),
+        HeaderCase{"tracksffff", hexbytes("4D 54 68 64 00 00 00 06 00 02 FF FF 00 60"),
                    "header 2 65535 96\nerror unexpected end of file\n"
                    "error missing midi track MTrk\n",
                    0, 14},
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "error illegal midi header\n", 0, 0},
         HeaderCase{"format3", hexbytes("4D 54 68 64 00 00 00 06 00 03 00 00 00 60"),
                    "error invalid midi version\n", 0, 0},
-        HeaderCase{"formatFFFF", hexbytes("4D 54 68 64 00 00 00 06 FF FF 00 00 00 60"),
+        HeaderCase{"formatffff", hexbytes("4D 54 68 64 00 00 00 06 FF FF 00 00 00 60"),
                    "error invalid midi version\n", 0, 0},
         // The position is where run() began, not where the header is.
         HeaderCase{"errorafterprefix",

@@ -47,19 +47,19 @@ std::vector<uint8_t> textthen(int len, const char* events) {
 }
 
 const ChannelCase channelcases[] = {
-    {"OneChannel", hexbytes("00 93 3C 40  00 83 3C 00  00 FF 2F 00"), 3},
-    {"TwoChannels", hexbytes("00 93 3C 40  00 95 3C 40  00 FF 2F 00"), -2},
-    {"MetaOnly", hexbytes("00 FF 03 01 41  00 FF 2F 00"), -1},
-    {"RunningStatusAndOneByteMessages", hexbytes("00 C3 05  00 06  00 D3 40  00 40  00 B3 07 10"),
+    {"onechannel", hexbytes("00 93 3C 40  00 83 3C 00  00 FF 2F 00"), 3},
+    {"twochannels", hexbytes("00 93 3C 40  00 95 3C 40  00 FF 2F 00"), -2},
+    {"metaonly", hexbytes("00 FF 03 01 41  00 FF 2F 00"), -1},
+    {"runningstatusandonebytemessages", hexbytes("00 C3 05  00 06  00 D3 40  00 40  00 B3 07 10"),
      3},
-    {"PastSysexAndSystemMessages",
+    {"pastsysexandsystemmessages",
      hexbytes("00 F0 03 01 02 F7  00 F8  00 F2 00 00  00 F3 01  00 FE  00 E4 00 40  00 FF 2F 00"),
      4},
     // Empty meta events have nothing to skip; the scan goes on past them.
-    {"PastEmptyMetaEvents", hexbytes("00 FF 01 00  00 FF 2F 00  00 96 3C 40"), 6},
+    {"pastemptymetaevents", hexbytes("00 FF 01 00  00 FF 2F 00  00 96 3C 40"), 6},
     // The scan looks at the window it has: the text fills it, the note lies beyond.
-    {"NothingBeyondTheWindow", textthen(1000, "00 99 3C 40  00 FF 2F 00"), -1},
-    {"LastEventInTheWindow", textthen(990, "00 99 3C 40  00 FF 2F 00"), 9},
+    {"nothingbeyondthewindow", textthen(1000, "00 99 3C 40  00 FF 2F 00"), -1},
+    {"lasteventinthewindow", textthen(990, "00 99 3C 40  00 FF 2F 00"), 9},
 };
 INSTANTIATE_TEST_SUITE_P(Reader, TrackChannel, testing::ValuesIn(channelcases),
                          [](const testing::TestParamInfo<ChannelCase>& i) { return i.param.name; });
@@ -192,46 +192,46 @@ TEST_P(CutShort, IsNotReportedAsRead) {
 
 const CutCase cutcases[] = {
     // Two channels end the scan before the cut, so the event loop meets it.
-    {"InsideText", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42",
+    {"insidetext", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42",
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntextevent 1 5 text null\n"
      "trackend 1\n",
      0x1F},
-    {"InsideTimeSignature",
+    {"insidetimesignature",
      HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 58 04 04 02",
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nmetaevent 88 4 null\n"
      "trackend 1\n",
      0x1F},
-    {"InsideSequenceNumber",
+    {"insidesequencenumber",
      HEAD "4D 54 72 6B 00 00 00 0D  00 90 3C 40 00 91 3C 40  00 FF 00 02 01",
      "header 0 1 96\ntrackstart 1 13 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nseqnumber 0\ntrackend 1\n",
      0x1F},
-    {"InsideSmpteOffset",
+    {"insidesmpteoffset",
      HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 54 05 01 02",
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntrackend 1\n",
      0x1F},
-    {"InsideTempo", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1",
+    {"insidetempo", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1",
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntempo 0\ntrackend 1\n",
      0x1F},
-    {"InsideChannelPrefix", HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01",
+    {"insidechannelprefix", HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01",
      "header 0 1 96\ntrackstart 1 12 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nchannelprefix -1\n"
      "trackend 1\n",
      0x1F},
     // The scan meets the cut first: its report comes before trackstart and no event is
     // read; the chunk's tag is the position named.
-    {"InsideTheScan", HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42",
+    {"insidethescan", HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42",
      "header 0 1 96\nerror unexpected end of file\ntrackstart 1 6 -1\ntrackend 1\n", 0x0E},
-    {"InsideTheLength", HEAD "4D 54 72 6B 00 00",
+    {"insidethelength", HEAD "4D 54 72 6B 00 00",
      "header 0 1 96\nerror unexpected end of file\ntrackstart 1 0 -1\ntrackend 1\n", 0x0E},
-    {"InsideTheTag", HEAD "4D 54",
+    {"insidethetag", HEAD "4D 54",
      "header 0 1 96\nerror unexpected end of file\nerror missing midi track MTrk\n", 0x0E},
     // A second track: the first one's cut is not hidden by the failure of the next.
-    {"FirstOfTwo",
+    {"firstoftwo",
      "4D 54 68 64 00 00 00 06  00 02 00 02 00 60  4D 54 72 6B 00 00 00 08  00 FF 01 05 41",
      "header 2 2 96\nerror unexpected end of file\ntrackstart 1 8 -1\ntrackend 1\n", 0x0E},
 };
