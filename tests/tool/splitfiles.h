@@ -1,4 +1,5 @@
-// Inputs for the tool's tests and the way they run it.
+// How the tool's tests run it: in the test's scratch folder, on inputs that the support
+// builds (format2() and the others in support/bytes.h).
 #ifndef SEQFILE_TESTS_TOOL_SPLITFILES_H
 #define SEQFILE_TESTS_TOOL_SPLITFILES_H
 
