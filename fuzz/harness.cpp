@@ -1,3 +1,4 @@
+// The finding report that the probe and the split model share, and the input it names.
 #include "fuzz/harness.h"
 
 #include <unistd.h>
