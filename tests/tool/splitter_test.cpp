@@ -145,8 +145,8 @@ TEST_P(SplitterRefusal, LeavesNoWriter) {
 }
 
 const RefusalCase refusals[] = {
-    {"MissingFolder", "nodir/x", true, ": No such file or directory\n"},
-    {"NameTooLong", std::string(300, 'z'), false, "output file name too long\n"},
+    {"missingfolder", "nodir/x", true, ": No such file or directory\n"},
+    {"nametoolong", std::string(300, 'z'), false, "output file name too long\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitterRefusal, testing::ValuesIn(refusals),

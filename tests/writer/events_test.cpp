@@ -331,9 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00", ""},
         EventCase{"wellformed128",
                   [](SmfWriter& w) {
-                      std::vector<uint8_t> d = hexbytes("81 00");
-                      std::vector<uint8_t> body = pattern(128);
-                      d.insert(d.end(), body.begin(), body.end());
+                      std::vector<uint8_t> d = concat({hexbytes("81 00"), pattern(128)});
                       w.sysex(130, d.data());
                   },
                   "00 F0 81 00  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"
