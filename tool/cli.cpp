@@ -82,7 +82,7 @@ int runsplitter(TrackSplitter& splitter) {
     }
     // A track that reading left open without a report still gets a complete file.
     closeoutput();
-    if (writefailed)
+    if (outputfailed)
         status = 1;
     return status;
 }

@@ -7,93 +7,29 @@
 #include "seqfile/seqfile"
 #include "support/support.h"
 
-// A merger that writes one line per callback it sees, in the form of the reader tests'
-// recorder; event lines end with " @ticks_ mstime_ curtrack_". Progress is always shown:
-// the merged delivery makes no report but the final one.
-class MergeRecorder : public TrackMerger {
+// The recorder over a merger, with the clock on every event line. Progress is always
+// shown: the merged delivery makes no report but the final one.
+class MergeRecorder : public Recorder<TrackMerger> {
 public:
-    using TrackMerger::TrackMerger;
+    explicit MergeRecorder(const char* name, FILE* f = nullptr, uint8_t load = 0)
+        : Recorder<TrackMerger>(name, f, load) {
+        showtime = true;
+        showprogress = true;
+    }
 
-    std::string log;
-
-    int header(int format, int ntracks, int division) override {
-        return line("header " + num(format) + " " + num(ntracks) + " " + num(division), false);
-    }
-    int trackstart(int track, uint32_t length, int channel) override {
-        TrackMerger::trackstart(track, length, channel);
-        return line("trackstart " + num(track) + " " + num(length) + " " + num(channel), false);
-    }
-    int trackend(int track) override {
-        TrackMerger::trackend(track);
-        return line("trackend " + num(track), false);
-    }
-    int deltatime(uint32_t ticks) override { return line("deltatime " + num(ticks)); }
-    int rawevent(int status, int32_t length, const uint8_t* data) override {
-        return line("rawevent " + num(status) + " " + num(length) + " " + bytes(length, data));
-    }
-    int metaevent(int type, int32_t length, const uint8_t* data) override {
-        return line("metaevent " + num(type) + " " + num(length) + " " + bytes(length, data));
-    }
-    int endoftrack() override { return line("endoftrack"); }
-    int tempo(uint32_t msperbeat) override { return line("tempo " + num(msperbeat)); }
-    int program(int channel, int program) override {
-        return line("program " + num(channel) + " " + num(program));
-    }
-    int control(int channel, int controller, int value) override {
-        return line("control " + num(channel) + " " + num(controller) + " " + num(value));
-    }
-    int noteon(int channel, int note, int velocity) override {
-        return line("noteon " + num(channel) + " " + num(note) + " " + num(velocity));
-    }
-    int noteoff(int channel, int note, int velocity) override {
-        return line("noteoff " + num(channel) + " " + num(note) + " " + num(velocity));
-    }
-    int endoffile() override { return line("endoffile", false); }
-    int error(const char* message) override { return line(std::string("error ") + message, false); }
-    int warning(const char* message) override {
-        return line(std::string("warning ") + message, false);
-    }
-    int progress(int percent) override { return line("progress " + num(percent), false); }
-
-    uint16_t getflags() const { return flags_; }
-    uint16_t getntracks() const { return ntracks_; }
     bool hasarrays() const {
         return nextpos_ && chunkend_ && nexttime_ && finished_ && savedstatus_;
-    }
-
-private:
-    template <typename T>
-    static std::string num(T value) {
-        return std::to_string(value);
-    }
-    // Long blocks are shown only as being there; the tests here look at their place.
-    static std::string bytes(int32_t length, const uint8_t* data) {
-        if (data == nullptr)
-            return "null";
-        return length <= 8 ? hexstring(data, (size_t)length) : "data";
-    }
-    int line(const std::string& text, bool event = true) {
-        log += text;
-        if (event)
-            log += " @" + num(ticks_) + " " + num(mstime_) + " " + num(curtrack_);
-        log += "\n";
-        return 1;
     }
 };
 
 struct MergeCase {
     const char* name;
     std::vector<uint8_t> file;
-    const char* log;
+    std::string log;
     int result;
     int32_t eventpos = -1;  // checked when not -1
 };
 static void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
-
-static std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class Merge : public testing::TestWithParam<MergeCase> {};
 
@@ -269,25 +205,27 @@ INSTANTIATE_TEST_SUITE_P(
                   1},
         // Track 1's events lie on both sides of a window's length.
         MergeCase{"farapart",
-                  hexbytes(R"(
+                  concat({hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 03 F9                      // MTrk, 1017 bytes
             00 FF 7F 87 68                               // @0 1000 bytes of meta data
-        )") + std::vector<uint8_t>(1000, 0x55) +
-                      hexbytes(R"(
+        )"),
+                          std::vector<uint8_t>(1000, 0x55), hexbytes(R"(
             00 90 3C 40                                  // @0
             60 80 3C 40                                  // @96
             00 FF 2F 00
             4D 54 72 6B 00 00 00 08
             30 90 3E 40                                  // @48
             00 FF 2F 00
-        )"),
+        )")}),
                   "header 1 2 96\n"
                   "trackstart 1 1017 -1\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
-                  "deltatime 0 @0 0 1\nmetaevent 127 1000 data @0 0 1\nnoteon 0 60 64 @0 0 1\n"
-                  "deltatime 48 @0 0 2\nnoteon 0 62 64 @48 250 2\nendoftrack @48 250 2\n"
-                  "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
-                  "endoffile\n",
+                  "deltatime 0 @0 0 1\nmetaevent 127 1000 " +
+                      hexstring(std::vector<uint8_t>(1000, 0x55)) +
+                      " @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                      "deltatime 48 @0 0 2\nnoteon 0 62 64 @48 250 2\nendoftrack @48 250 2\n"
+                      "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
+                      "endoffile\n",
                   1},
         // A last track cut short fails in the scan, before any event is delivered.
         MergeCase{"truncatedlast", hexbytes(R"(
@@ -339,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         )"),
                   "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
                   "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
-                  "error unexpected end of file\n",
+                  "error unexpected end of file\ntextevent 1 127 text null @0 0 1\n",
                   0, 31},
         // The input ends inside the delta time after the last event of the last chunk.
         MergeCase{"deltapasttheinput", hexbytes(R"(

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -100,14 +99,9 @@ class ToolCommandLine : public testing::TestWithParam<CliCase> {};
 
 // What the folder holds besides the inputs and the captured output.
 static std::set<std::string> leftovers(const std::string& dir) {
-    std::set<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr)
-        return names;
-    while (dirent* e = readdir(d))
-        names.insert(e->d_name);
-    closedir(d);
-    for (const char* known : {".", "..", ".stdout", ".stderr"})
+    std::vector<std::string> all = listfolder(dir);
+    std::set<std::string> names(all.begin(), all.end());
+    for (const char* known : {".stdout", ".stderr"})
         names.erase(known);
     for (const auto& in : INPUTS)
         names.erase(in.name);
@@ -131,12 +125,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolCommandLine, testing::ValuesIn(CASES),
                              return std::string(info.param.name);
                          });
 
+namespace {
+
 // Reading that stops early without a report: no callback says why, so the tool must.
-class StoppingSplitter : public TrackSplitter {
+class NoReportSplitter : public TrackSplitter {
 public:
     using TrackSplitter::TrackSplitter;
     int readtrack(int /*track*/) override { return 0; }
 };
+
+}  // namespace
 
 TEST(ToolRun, ReadingStoppedWithoutAReportFails) {
     const char* savedname = inputname;
@@ -152,7 +150,7 @@ TEST(ToolRun, ReadingStoppedWithoutAReportFails) {
         writefile(path, file);
         inputname = path.c_str();
         quiet = 1;
-        StoppingSplitter splitter(inputname);
+        NoReportSplitter splitter(inputname);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         int status = runsplitter(splitter);
