@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/bytes.h"
+
 namespace {
 
 // splitmix64: small, fast and the same everywhere, unlike the standard distributions.
@@ -276,27 +278,14 @@ int64_t TrackMaker::make(int track, int64_t target, std::vector<uint8_t>& out) {
     return events_;
 }
 
-void putlong(FILE* out, uint32_t value) {
-    const uint8_t bytes[4] = {(uint8_t)(value >> 24), (uint8_t)(value >> 16), (uint8_t)(value >> 8),
-                              (uint8_t)value};
-    fwrite(bytes, 1, 4, out);
-}
-
 }  // namespace
 
 int64_t generatemidi(const GenOptions& options, FILE* out, GenStream* stream) {
     Random random(options.seed * 0x2545F4914F6CDD1Dull + (options.largedeltas ? 7 : 0));
     TrackMaker maker(random, options, stream);
     int tracks = options.tracks;
-    fwrite("MThd", 1, 4, out);
-    putlong(out, 6);
-    const uint8_t head[6] = {0,
-                             2,
-                             (uint8_t)(tracks >> 8),
-                             (uint8_t)tracks,
-                             (uint8_t)(options.division >> 8),
-                             (uint8_t)options.division};
-    fwrite(head, 1, 6, out);
+    const std::vector<uint8_t> head = mthd(2, tracks, options.division);
+    fwrite(head.data(), 1, head.size(), out);
     int64_t pertrack = (options.size - 14) / tracks - 8;
     std::vector<uint8_t> bytes;
     int64_t events = 0;
@@ -309,9 +298,8 @@ int64_t generatemidi(const GenOptions& options, FILE* out, GenStream* stream) {
         if (stream != nullptr)
             stream->trackfirst.push_back((uint32_t)stream->events.size());
         events += maker.make(track, pertrack, bytes);
-        fwrite("MTrk", 1, 4, out);
-        putlong(out, (uint32_t)bytes.size());
-        fwrite(bytes.data(), 1, bytes.size(), out);
+        const std::vector<uint8_t> chunk = mtrk(bytes);
+        fwrite(chunk.data(), 1, chunk.size(), out);
     }
     if (stream != nullptr)
         stream->trackfirst.push_back((uint32_t)stream->events.size());

@@ -12,9 +12,17 @@
 
 [[noreturn]] void requirefailed(const char* cond, const char* file, int line);
 
-// The variable-length quantity at p, which holds at least four bytes: at most four are
-// taken, their number stored in used, so a fifth continuation byte is left for the next
-// item. The reader's fast paths decode from the window with it.
+// The most bytes of a variable-length quantity, of a channel message (its status and two
+// data bytes), and of a delta time with the channel message after it. The reader looks
+// this far ahead at once, and the writer stores a message in one step when it has room
+// for this much.
+constexpr int16_t VARLENSIZE = 4;
+constexpr int16_t MESSAGESIZE = 3;
+constexpr int16_t DELTAMESSAGESIZE = VARLENSIZE + MESSAGESIZE;
+
+// The variable-length quantity at p, which holds at least VARLENSIZE bytes: at most that
+// many are taken, their number stored in used, so a fifth continuation byte is left for
+// the next item. The reader's fast paths decode from the window with it.
 inline uint32_t decodevarlen(const uint8_t* p, int16_t& used) {
     uint32_t value = p[0];
     int16_t n = 1;
@@ -27,6 +35,44 @@ inline uint32_t decodevarlen(const uint8_t* p, int16_t& used) {
     }
     used = n;
     return value;
+}
+
+// ms * divisor + remainder grows by delta * tempo, remainder kept below divisor and ms taken
+// modulo 2^32. Both products fit in 64 bits, so one division does what stepping tick by tick
+// would, at the same cost for any delta. The millisecond clock's one step: inline here, so
+// that the track loop gets it inline; time.cpp holds the rest of the clock.
+inline void advance(uint32_t delta, uint32_t tempo, uint32_t divisor, uint32_t& ms,
+                    uint32_t& remainder) {
+    if (delta == 0 || divisor == 0)
+        return;
+    uint64_t total = (uint64_t)delta * tempo + remainder;
+    // The common sizes fit 32 bits, where the division is several times cheaper.
+    if (total <= UINT32_MAX) {
+        uint32_t small = (uint32_t)total;
+        ms += small / divisor;
+        remainder = small % divisor;
+        return;
+    }
+    ms = (uint32_t)(ms + total / divisor);
+    remainder = (uint32_t)(total % divisor);
+}
+
+// The data bytes after a channel status: one for a program change and channel pressure,
+// two for the others.
+inline int databytes(int status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
+
+// Whether an event whose first byte is at p continues the running status last, so that it
+// has no status byte of its own: p is a data byte and there is a status to continue. p is
+// null when no byte is left, last -1 when there is no running status.
+inline bool continuesstatus(const uint8_t* p, int last) {
+    return p != nullptr && p[0] < 0x80 && last >= 0;
+}
+
+// Takes count bytes of the window, which peek() has shown to hold them.
+inline void SmfReader::consume(int32_t count) {
+    winlen_ = (int16_t)(winlen_ - count);
+    winpos_ = (int16_t)(winpos_ + count);
+    filepos_ += count;
 }
 
 // Input positions are 32-bit; a position plus a count is formed in 64 bits and kept at the
@@ -54,6 +100,25 @@ inline int encodevarlen(uint32_t value, uint8_t* out) {
         out[i] = (uint8_t)(0x80 | (value & 0x7F));
     }
     return n;
+}
+
+// Room for count bytes, at most WINDOWSIZE, at the write position: null when the buffer
+// has less room left or the file would pass the largest 32-bit position. Nothing changes
+// until commit() takes what was stored there.
+inline uint8_t* SmfWriter::reserve(int count) {
+    if (bufpos_ > WINDOWSIZE - count || curpos_ > INT32_MAX - count)
+        return nullptr;
+    return buf_ + bufpos_;
+}
+
+// Takes count bytes stored at what reserve() returned into the buffer and the file.
+inline void SmfWriter::commit(int count) {
+    bufpos_ += count;
+    if (bufpos_ > buflen_)
+        buflen_ = bufpos_;
+    curpos_ += count;
+    if (curpos_ > filesize_)
+        filesize_ = curpos_;
 }
 
 // Whether the writer may leave status code out after last: only a repeated note status,

@@ -115,43 +115,10 @@ static int systemexclusive(SmfReader& r, int32_t left) {
     return 1;
 }
 
-// Three bytes hold any channel message with its status, so with three in the window one
-// look finds the status and the data, consumed as the general path would. Everything else
-// goes to the general path, which starts again from the same position.
-int32_t SmfReader::readevent(int32_t endpos) {
-    eventpos_ = filepos_;
-    // The track loop's look at the delta covers the event when it still stands where the
-    // window does: what peek(3) would give. Anything else looks afresh.
-    const uint8_t* p = ahead_;
-    ahead_ = nullptr;
-    if (p != window_ + winpos_ || winlen_ < 3)
-        p = winlen_ >= 3 ? peek(3) : nullptr;
-    if (p == nullptr)
-        return slowevent(endpos);
-    int status = p[0];
-    int skip = 1;
-    if (status < 0x80) {
-        if (runningstatus_ < 0)
-            return slowevent(endpos);
-        status = runningstatus_;
-        skip = 0;
-    } else if (status >= 0xF0) {
-        return slowevent(endpos);
-    }
-    int count = (status & 0xE0) == 0xC0 ? 1 : 2;  // program change and channel pressure
-    int n = skip + count;
-    winlen_ = (int16_t)(winlen_ - n);
-    winpos_ = (int16_t)(winpos_ + n);
-    filepos_ += n;
-    runningstatus_ = (int16_t)status;
-    channelmessage(status, p + skip);
-    return filepos_ - eventpos_;
-}
-
-// A control change or a program change with a value of 0x80 or more, or one under its raw
-// flag: the warning comes first. Out of line with the other rare cases, so that the common
-// ones make their one call without saving registers.
-[[gnu::noinline]] static void checkedevent(SmfReader& r, int status, const uint8_t* d) {
+// A control change or a program change with a value of 0x80 or more, which is warned about
+// first, or one under its raw flag. Out of line, so that the common cases make their one
+// call without saving registers.
+[[gnu::noinline]] static void warnedorraw(SmfReader& r, int status, const uint8_t* d) {
     int ch = status & 0x0F;
     // Copied: the merge's look-ahead may refill the window under d.
     int d0 = d[0];
@@ -175,61 +142,89 @@ int32_t SmfReader::readevent(int32_t endpos) {
 
 // A channel message whose data bytes at d are consumed: its callback, or rawevent() under
 // its raw flag. Each case ends in its one call.
-void SmfReader::channelmessage(int status, const uint8_t* d) {
+static void channelmessage(SmfReader& r, int status, const uint8_t* d) {
     int ch = status & 0x0F;
     switch (status & 0xF0) {
         case 0x80:
-            if (flags_ & RAWNOTES)
-                rawevent(status, 2, d);
+            if (r.getflags() & SmfReader::RAWNOTES)
+                r.rawevent(status, 2, d);
             else
-                noteoff(ch, d[0], d[1]);
+                r.noteoff(ch, d[0], d[1]);
             break;
         case 0x90:
-            if (flags_ & RAWNOTES)
-                rawevent(status, 2, d);
+            if (r.getflags() & SmfReader::RAWNOTES)
+                r.rawevent(status, 2, d);
             else if (d[1] != 0)
-                noteon(ch, d[0], d[1]);
+                r.noteon(ch, d[0], d[1]);
             else
-                noteoff(ch, d[0], 0);
+                r.noteoff(ch, d[0], 0);
             break;
         case 0xA0:
-            if (flags_ & RAWKEYPRESSURE)
-                rawevent(status, 2, d);
+            if (r.getflags() & SmfReader::RAWKEYPRESSURE)
+                r.rawevent(status, 2, d);
             else
-                keypressure(ch, d[0], d[1]);
+                r.keypressure(ch, d[0], d[1]);
             break;
         case 0xB0:
-            if (d[1] >= 0x80 || (flags_ & RAWCONTROL))
-                checkedevent(*this, status, d);
+            if (d[1] >= 0x80 || (r.getflags() & SmfReader::RAWCONTROL))
+                warnedorraw(r, status, d);
             else
-                controlchange(*this, status, d[0], d[1]);
+                controlchange(r, status, d[0], d[1]);
             break;
         case 0xC0:
-            if (d[0] >= 0x80 || (flags_ & RAWPROGRAM))
-                checkedevent(*this, status, d);
+            if (d[0] >= 0x80 || (r.getflags() & SmfReader::RAWPROGRAM))
+                warnedorraw(r, status, d);
             else
-                program(ch, d[0]);
+                r.program(ch, d[0]);
             break;
         case 0xD0:
-            if (flags_ & RAWCHANPRESSURE)
-                rawevent(status, 1, d);
+            if (r.getflags() & SmfReader::RAWCHANPRESSURE)
+                r.rawevent(status, 1, d);
             else
-                chanpressure(ch, d[0]);
+                r.chanpressure(ch, d[0]);
             break;
         default:  // 0xE0
-            if (flags_ & RAWPITCHBEND)
-                rawevent(status, 2, d);
+            if (r.getflags() & SmfReader::RAWPITCHBEND)
+                r.rawevent(status, 2, d);
             else
-                pitchbend(ch, d[0] + 128 * d[1]);
+                r.pitchbend(ch, d[0] + 128 * d[1]);
             break;
     }
 }
 
-int32_t SmfReader::slowevent(int32_t endpos) {
+// A channel message has at most MESSAGESIZE bytes, so with that many in the window one
+// look finds the status and the data, consumed as the general path would. Everything else
+// goes to the general path, which starts again from the same position.
+int32_t SmfReader::readevent(int32_t endpos) {
+    eventpos_ = filepos_;
+    // The track loop's look at the delta covers the event when it still stands where the
+    // window does: what peek(MESSAGESIZE) would give. Anything else looks afresh.
+    const uint8_t* p = ahead_;
+    ahead_ = nullptr;
+    if (p != window_ + winpos_ || winlen_ < MESSAGESIZE)
+        p = winlen_ >= MESSAGESIZE ? peek(MESSAGESIZE) : nullptr;
+    if (p == nullptr)
+        return generalevent(endpos);
+    int status = p[0];
+    int skip = 1;
+    if (continuesstatus(p, runningstatus_)) {
+        status = runningstatus_;
+        skip = 0;
+    } else if (status < 0x80 || status >= 0xF0) {
+        return generalevent(endpos);
+    }
+    consume(skip + databytes(status));
+    runningstatus_ = (int16_t)status;
+    channelmessage(*this, status, p + skip);
+    return filepos_ - eventpos_;
+}
+
+// Any event, read through the primitives: one not whole in the window, a system, meta or
+// sysex event, and the faults.
+int32_t SmfReader::generalevent(int32_t endpos) {
     eventpos_ = filepos_;
     int16_t status;
-    const uint8_t* next = peek(1);
-    if (next != nullptr && next[0] < 0x80 && runningstatus_ >= 0) {
+    if (continuesstatus(peek(1), runningstatus_)) {
         status = runningstatus_;
     } else {
         status = readbyte();
@@ -244,12 +239,11 @@ int32_t SmfReader::slowevent(int32_t endpos) {
     }
 
     if (status < 0xF0) {
-        int count = (status & 0xE0) == 0xC0 ? 1 : 2;
-        const uint8_t* d = read(count);
+        const uint8_t* d = read(databytes(status));
         if (d == nullptr)
             return 0;
         runningstatus_ = status;
-        channelmessage(status, d);
+        channelmessage(*this, status, d);
         return filepos_ - eventpos_;
     }
 

@@ -47,8 +47,10 @@ SmfReader::~SmfReader() {}
 }
 
 // Every input byte the reader uses passes through peek(); nothing else reads window_.
-// A refill leaves the window holding a whole window's worth from filepos_, so an item of
-// up to WINDOWSIZE bytes is then always contiguous.
+// Every byte it takes is taken by consume(), from read() and from the fast paths that
+// decode what peek() returned. A refill leaves the window holding a whole window's worth
+// from filepos_, so an item of up to WINDOWSIZE bytes is then always contiguous; the
+// override of TrackMerger, during its delivery, brings less, but never less than asked.
 const uint8_t* SmfReader::peek(int16_t count) {
     if (count > 0 && count <= winlen_)
         return window_ + winpos_;
@@ -70,9 +72,7 @@ const uint8_t* SmfReader::read(int32_t count) {
         stop_ = 1;
         return nullptr;
     }
-    winlen_ = (int16_t)(winlen_ - count);
-    winpos_ = (int16_t)(winpos_ + count);
-    filepos_ += count;
+    consume(count);
     return p;
 }
 
@@ -134,18 +134,16 @@ uint32_t SmfReader::readlong() {
 
 // Four bytes at most: a fifth continuation byte is left for the next item.
 uint32_t SmfReader::readvarlen() {
-    // With four bytes in the window one look covers the longest quantity, and the bytes
-    // are consumed as the byte-by-byte loop would; nearer the window's end the loop runs,
-    // so the window is refilled exactly when it would be.
-    if (winlen_ >= 4) {
-        const uint8_t* p = peek(4);
+    // With the longest quantity in the window one look covers it, and the bytes are
+    // consumed as the byte-by-byte loop would; nearer the window's end the loop runs, so
+    // the window is refilled exactly when it would be.
+    if (winlen_ >= VARLENSIZE) {
+        const uint8_t* p = peek(VARLENSIZE);
         if (p != nullptr) {
             int16_t n;
             uint32_t value = decodevarlen(p, n);
             varlenbytes_ = (uint8_t)n;
-            winlen_ = (int16_t)(winlen_ - n);
-            winpos_ = (int16_t)(winpos_ + n);
-            filepos_ += n;
+            consume(n);
             return value;
         }
     }

@@ -1,5 +1,16 @@
 // The millisecond clock and the conversions between ticks, milliseconds and microseconds.
+// The clock's step itself, advance(), is inline in internal.h, so that the track loop gets
+// it inline.
+#include "seqfile/internal.h"
 #include "seqfile/seqfile"
+
+void SmfReader::advancemstime(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
+    uint32_t m = mstime_;
+    uint32_t r = msremainder_;
+    advance(delta, tempo_, msdivisor_, m, r);
+    ms = m;
+    remainder = r;
+}
 
 // The whole ticks between the clock and (ms, remainder) at tempo_, rounded toward the
 // current position in both directions.

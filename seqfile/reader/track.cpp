@@ -39,34 +39,6 @@ struct Percent {
     }
 };
 
-// ms * divisor + remainder grows by delta * tempo, remainder kept below divisor and ms taken
-// modulo 2^32. Both products fit in 64 bits, so one division does what stepping tick by tick
-// would, at the same cost for any delta. Here, beside the event loop, so that the loop gets
-// it inline.
-static inline void advance(uint32_t delta, uint32_t tempo, uint32_t divisor, uint32_t& ms,
-                           uint32_t& remainder) {
-    if (delta == 0 || divisor == 0)
-        return;
-    uint64_t total = (uint64_t)delta * tempo + remainder;
-    // The common sizes fit 32 bits, where the division is several times cheaper.
-    if (total <= UINT32_MAX) {
-        uint32_t small = (uint32_t)total;
-        ms += small / divisor;
-        remainder = small % divisor;
-        return;
-    }
-    ms = (uint32_t)(ms + total / divisor);
-    remainder = (uint32_t)(total % divisor);
-}
-
-void SmfReader::advancemstime(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
-    uint32_t m = mstime_;
-    uint32_t r = msremainder_;
-    advance(delta, tempo_, msdivisor_, m, r);
-    ms = m;
-    remainder = r;
-}
-
 int SmfReader::readtrack(int track) {
     stop_ = 0;
     ticks_ = 0;
@@ -101,18 +73,17 @@ int SmfReader::readtrack(int track) {
                     }
                 }
             }
-            // With seven bytes in the window, one look covers the delta and the channel
-            // message that usually follows, which readevent() then takes from it; the delta
-            // is decoded as readvarlen() would, which reads it everywhere else.
+            // With a delta and a channel message's worth in the window, one look covers the
+            // delta and the channel message that usually follows, which readevent() then
+            // takes from it; the delta is decoded as readvarlen() would, which reads it
+            // everywhere else.
             uint32_t d;
-            const uint8_t* p = winlen_ >= 7 ? peek(7) : nullptr;
+            const uint8_t* p = winlen_ >= DELTAMESSAGESIZE ? peek(DELTAMESSAGESIZE) : nullptr;
             if (p != nullptr) {
                 int16_t n;
                 d = decodevarlen(p, n);
                 varlenbytes_ = (uint8_t)n;
-                winlen_ = (int16_t)(winlen_ - n);
-                winpos_ = (int16_t)(winpos_ + n);
-                filepos_ += n;
+                consume(n);
                 ahead_ = p + n;
             } else {
                 ahead_ = nullptr;
@@ -164,20 +135,12 @@ int16_t SmfReader::scanchannel(uint32_t length) {
         readvarlen();
         if (stop_)
             break;
-        int16_t status;
-        const uint8_t* next = peek(1);
-        if (next != nullptr && next[0] < 0x80 && last >= 0)
-            status = last;
-        else
-            status = readbyte();
+        int16_t status = continuesstatus(peek(1), last) ? last : readbyte();
         if (status < 0x80)  // no byte, or a data byte with no running status
             break;
         if (status < 0xF0) {
             ch = status & 0x0F;
-            if (status >= 0xC0 && status <= 0xDF)
-                readbyte();
-            else
-                read(2);
+            read(databytes(status));
             last = status;
         } else if (status == 0xF0) {
             if (read(scansysex(limit - filepos_)) == nullptr)

@@ -1,6 +1,7 @@
 // The writer's output buffer: a window of WINDOWSIZE bytes over a contiguous stretch of the
 // file, which the write position can move about in freely. Every byte the writer produces
-// passes through putbytes(); flush() and the write-through of an oversized block are the
+// goes into the buffer through reserve() and commit(), from putbytes() or from the one-step
+// store of a channel message; flush() and the write-through of an oversized block are the
 // only places that touch the stream while the file is open.
 #include <cstdint>
 #include <cstring>
@@ -18,9 +19,10 @@ void SmfWriter::putbytes(int32_t count, const uint8_t* data) {
     SEQFILE_REQUIRE(f_ != nullptr);
     if (count <= 0 || data == nullptr)
         return;
+    uint8_t* p = count <= WINDOWSIZE ? reserve(count) : nullptr;
     // Positions are 32-bit signed; a file that would grow past them is refused rather
     // than left to wrap.
-    if ((int64_t)curpos_ + count > INT32_MAX) {
+    if (p == nullptr && (int64_t)curpos_ + count > INT32_MAX) {
         writefailed(SIZEFAILED);
         return;
     }
@@ -35,17 +37,17 @@ void SmfWriter::putbytes(int32_t count, const uint8_t* data) {
         } else {
             streampos_ = curpos_ + count;
         }
-    } else {
-        if (WINDOWSIZE - bufpos_ < count)
-            flush();
-        memcpy(buf_ + bufpos_, data, (size_t)count);
-        bufpos_ += count;
-        if (bufpos_ > buflen_)
-            buflen_ = bufpos_;
+        curpos_ += count;
+        if (curpos_ > filesize_)
+            filesize_ = curpos_;
+        return;
     }
-    curpos_ += count;
-    if (curpos_ > filesize_)
-        filesize_ = curpos_;
+    if (p == nullptr) {  // only the buffer lacked room, and an empty one has it
+        flush();
+        p = reserve(count);
+    }
+    memcpy(p, data, (size_t)count);
+    commit(count);
 }
 
 void SmfWriter::putbyte(int byte) {

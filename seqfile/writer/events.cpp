@@ -7,10 +7,11 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
-// The general path of a channel message: the same bytes, buffer moves and reports through
-// the primitives. Out of line, so that the common path saves no registers for it.
-[[gnu::noinline]] static void slowmessage(SmfWriter& w, uint8_t code, int count, int data1,
-                                          int data2) {
+// Any channel message, written through the primitives: at the buffer's end, with a delta
+// to clip, or without a stream. Out of line, so that the common path saves no registers
+// for it.
+[[gnu::noinline]] static void generalmessage(SmfWriter& w, uint8_t code, int count, int data1,
+                                             int data2) {
     w.putdelta();
     w.putstatus(code, data1);
     w.putbyte(data1);
@@ -19,19 +20,17 @@
 }
 
 // Every channel event passes here, so the common case (the buffer has room, the delta needs
-// no clipping) stores its bytes directly; any other case takes the general path, with the
-// same bytes, buffer moves and reports. It is defined here, beside its callers, so that each
-// one gets it inline with its status and count.
+// no clipping) stores its bytes in one step through reserve() and commit(); any other case
+// takes the general path, with the same bytes, buffer moves and reports. It is defined
+// here, beside its callers, so that each one gets it inline with its status and count.
 inline void SmfWriter::putmessage(int status, int channel, int count, int data1, int data2) {
     SEQFILE_REQUIRE(channel >= 0 && channel < 16);
     uint8_t code = (uint8_t)(status | channel);
-    // Four delta bytes, a status and two data bytes at most.
-    const int most = 7;
-    if (f_ == nullptr || bufpos_ > WINDOWSIZE - most || curpos_ > INT32_MAX - most) {
-        slowmessage(*this, code, count, data1, data2);
+    uint8_t* p = f_ != nullptr ? reserve(DELTAMESSAGESIZE) : nullptr;
+    if (p == nullptr) {
+        generalmessage(*this, code, count, data1, data2);
         return;
     }
-    uint8_t* p = buf_ + bufpos_;
     int n;
     uint64_t delta = pendingdelta_;
     if (delta < 0x80) {
@@ -40,7 +39,7 @@ inline void SmfWriter::putmessage(int status, int channel, int count, int data1,
     } else if (delta <= MAXVARLEN) {
         n = encodevarlen((uint32_t)delta, p);
     } else {
-        slowmessage(*this, code, count, data1, data2);
+        generalmessage(*this, code, count, data1, data2);
         return;
     }
     pendingdelta_ = 0;
@@ -52,12 +51,7 @@ inline void SmfWriter::putmessage(int status, int channel, int count, int data1,
     p[n++] = (uint8_t)data1;
     if (count == 2)
         p[n++] = (uint8_t)data2;
-    bufpos_ += n;
-    if (bufpos_ > buflen_)
-        buflen_ = bufpos_;
-    curpos_ += n;
-    if (curpos_ > filesize_)
-        filesize_ = curpos_;
+    commit(n);
 }
 
 void SmfWriter::noteon(int channel, int note, int velocity) {

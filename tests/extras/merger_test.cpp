@@ -7,93 +7,29 @@
 #include "seqfile/seqfile"
 #include "support/support.h"
 
-// A merger that writes one line per callback it sees, in the form of the reader tests'
-// recorder; event lines end with " @ticks_ mstime_ curtrack_". Progress is always shown:
-// the merged delivery makes no report but the final one.
-class MergeRecorder : public TrackMerger {
+// The recorder over a merger, with the clock on every event line. Progress is always
+// shown: the merged delivery makes no report but the final one.
+class MergeRecorder : public Recorder<TrackMerger> {
 public:
-    using TrackMerger::TrackMerger;
+    explicit MergeRecorder(const char* name, FILE* f = nullptr, uint8_t load = 0)
+        : Recorder<TrackMerger>(name, f, load) {
+        showtime = true;
+        showprogress = true;
+    }
 
-    std::string log;
-
-    int header(int format, int ntracks, int division) override {
-        return line("header " + num(format) + " " + num(ntracks) + " " + num(division), false);
-    }
-    int trackstart(int track, uint32_t length, int channel) override {
-        TrackMerger::trackstart(track, length, channel);
-        return line("trackstart " + num(track) + " " + num(length) + " " + num(channel), false);
-    }
-    int trackend(int track) override {
-        TrackMerger::trackend(track);
-        return line("trackend " + num(track), false);
-    }
-    int deltatime(uint32_t ticks) override { return line("deltatime " + num(ticks)); }
-    int rawevent(int status, int32_t length, const uint8_t* data) override {
-        return line("rawevent " + num(status) + " " + num(length) + " " + bytes(length, data));
-    }
-    int metaevent(int type, int32_t length, const uint8_t* data) override {
-        return line("metaevent " + num(type) + " " + num(length) + " " + bytes(length, data));
-    }
-    int endoftrack() override { return line("endoftrack"); }
-    int tempo(uint32_t msperbeat) override { return line("tempo " + num(msperbeat)); }
-    int program(int channel, int program) override {
-        return line("program " + num(channel) + " " + num(program));
-    }
-    int control(int channel, int controller, int value) override {
-        return line("control " + num(channel) + " " + num(controller) + " " + num(value));
-    }
-    int noteon(int channel, int note, int velocity) override {
-        return line("noteon " + num(channel) + " " + num(note) + " " + num(velocity));
-    }
-    int noteoff(int channel, int note, int velocity) override {
-        return line("noteoff " + num(channel) + " " + num(note) + " " + num(velocity));
-    }
-    int endoffile() override { return line("endoffile", false); }
-    int error(const char* message) override { return line(std::string("error ") + message, false); }
-    int warning(const char* message) override {
-        return line(std::string("warning ") + message, false);
-    }
-    int progress(int percent) override { return line("progress " + num(percent), false); }
-
-    uint16_t getflags() const { return flags_; }
-    uint16_t getntracks() const { return ntracks_; }
     bool hasarrays() const {
         return nextpos_ && chunkend_ && nexttime_ && finished_ && savedstatus_;
-    }
-
-private:
-    template <typename T>
-    static std::string num(T value) {
-        return std::to_string(value);
-    }
-    // Long blocks are shown only as being there; the tests here look at their place.
-    static std::string bytes(int32_t length, const uint8_t* data) {
-        if (data == nullptr)
-            return "null";
-        return length <= 8 ? hexstring(data, (size_t)length) : "data";
-    }
-    int line(const std::string& text, bool event = true) {
-        log += text;
-        if (event)
-            log += " @" + num(ticks_) + " " + num(mstime_) + " " + num(curtrack_);
-        log += "\n";
-        return 1;
     }
 };
 
 struct MergeCase {
     const char* name;
     std::vector<uint8_t> file;
-    const char* log;
+    std::string log;
     int result;
     int32_t eventpos = -1;  // checked when not -1
 };
 static void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
-
-static std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class Merge : public testing::TestWithParam<MergeCase> {};
 
@@ -269,25 +205,27 @@ INSTANTIATE_TEST_SUITE_P(
                   1},
         // Track 1's events lie on both sides of a window's length.
         MergeCase{"farapart",
-                  hexbytes(R"(
+                  concat({hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 03 F9                      // MTrk, 1017 bytes
             00 FF 7F 87 68                               // @0 1000 bytes of meta data
-        )") + std::vector<uint8_t>(1000, 0x55) +
-                      hexbytes(R"(
+        )"),
+                          std::vector<uint8_t>(1000, 0x55), hexbytes(R"(
             00 90 3C 40                                  // @0
             60 80 3C 40                                  // @96
             00 FF 2F 00
             4D 54 72 6B 00 00 00 08
             30 90 3E 40                                  // @48
             00 FF 2F 00
-        )"),
+        )")}),
                   "header 1 2 96\n"
                   "trackstart 1 1017 -1\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
-                  "deltatime 0 @0 0 1\nmetaevent 127 1000 data @0 0 1\nnoteon 0 60 64 @0 0 1\n"
-                  "deltatime 48 @0 0 2\nnoteon 0 62 64 @48 250 2\nendoftrack @48 250 2\n"
-                  "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
-                  "endoffile\n",
+                  "deltatime 0 @0 0 1\nmetaevent 127 1000 " +
+                      hexstring(std::vector<uint8_t>(1000, 0x55)) +
+                      " @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                      "deltatime 48 @0 0 2\nnoteon 0 62 64 @48 250 2\nendoftrack @48 250 2\n"
+                      "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
+                      "endoffile\n",
                   1},
         // A last track cut short fails in the scan, before any event is delivered.
         MergeCase{"truncatedlast", hexbytes(R"(
@@ -339,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         )"),
                   "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
                   "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
-                  "error unexpected end of file\n",
+                  "error unexpected end of file\ntextevent 1 127 text null @0 0 1\n",
                   0, 31},
         // The input ends inside the delta time after the last event of the last chunk.
         MergeCase{"deltapasttheinput", hexbytes(R"(
@@ -489,14 +427,6 @@ TEST(MergeConstruction, HeaderChangedBeforeRunIsRefused) {
     fclose(f);
 }
 
-// A track's bytes as the body of an MTrk chunk.
-static std::vector<uint8_t> chunk(const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> c = {'M', 'T', 'r', 'k'};
-    for (int shift = 24; shift >= 0; shift -= 8)
-        c.push_back((uint8_t)(body.size() >> shift));
-    return c + body;
-}
-
 // With two tracks or more the window is refilled from a block of the input per track, not
 // by the reader. A text event at the start of track 1 grows by one byte per step, which
 // moves the events after it, a meta event of 1000 bytes among them, across the end of the
@@ -505,12 +435,13 @@ static std::vector<uint8_t> chunk(const std::vector<uint8_t>& body) {
 TEST(MergeBlocks, EventsAcrossTheBlockEdgeAsFromMemory) {
     std::vector<uint8_t> track2;
     for (int k = 0; k < 40; k++) {
-        track2 = track2 + std::vector<uint8_t>{0x01};
+        track2.push_back(0x01);
         if (k == 0)
             track2.push_back(0x91);
-        track2 = track2 + std::vector<uint8_t>{(uint8_t)(0x40 + k % 8), 0x50};
+        track2.push_back((uint8_t)(0x40 + k % 8));
+        track2.push_back(0x50);
     }
-    track2 = track2 + hexbytes("00 FF 2F 00");
+    track2 = concat({track2, hexbytes("00 FF 2F 00")});
     const int block = TrackMerger::MERGEBLOCK;
     for (int pad = block - 60; pad <= block + 40; pad++) {
         SCOPED_TRACE(pad);
@@ -521,23 +452,24 @@ TEST(MergeBlocks, EventsAcrossTheBlockEdgeAsFromMemory) {
             track1.push_back(0x01);
             if (k == 0)
                 track1.push_back(0x90);
-            track1 = track1 + std::vector<uint8_t>{(uint8_t)(0x3C + k % 8), 0x40};
+            track1.push_back((uint8_t)(0x3C + k % 8));
+            track1.push_back(0x40);
             if (k == 10) {
-                // 1000 bytes: 87 68
-                track1 = track1 + hexbytes("00 FF 7F 87 68");
+                track1 = concat({track1, hexbytes("00 FF 7F 87 68")});  // 1000 bytes
                 track1.insert(track1.end(), 1000, (uint8_t)k);
             }
         }
-        track1 = track1 + hexbytes("01 90 3C 00  00 FF 2F 00");
-        std::vector<uint8_t> file =
-            hexbytes("4D 54 68 64 00 00 00 06  00 01 00 02 00 60") + chunk(track1) + chunk(track2);
+        track1 = concat({track1, hexbytes("01 90 3C 00  00 FF 2F 00")});
         std::string path = scratchpath("input.mid");
-        writefile(path, file);
+        writefile(path, smf(1, {track1, track2}));
         MergeRecorder fromfile(path.c_str());
         MergeRecorder loaded(path.c_str(), nullptr, 1);
         EXPECT_EQ(fromfile.run(), 1);
         EXPECT_EQ(loaded.run(), 1);
         EXPECT_EQ(fromfile.log, loaded.log);
-        EXPECT_NE(fromfile.log.find("metaevent 127 1000 data @11"), std::string::npos);
+        // The long event is delivered whole, at its time, from track 1.
+        std::string meta =
+            "metaevent 127 1000 " + datatext(1000, std::vector<uint8_t>(1000, 10).data());
+        EXPECT_NE(fromfile.log.find(meta + " @11 "), std::string::npos);
     }
 }

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "reader/smf.h"
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "support/recorder.h"
 #include "support/support.h"
 
 // Format 2, no tracks, 96 ticks per quarter note: the smallest complete file.
@@ -10,11 +9,6 @@ static const char* const EMPTYFILE = R"(
     4D 54 68 64 00 00 00 06      // MThd, length 6
     00 02 00 00 00 60            // format 2, no tracks, 96 ticks per quarter
 )";
-
-static std::vector<uint8_t> join(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // size bytes in which no "MThd" can appear, each naming its position.
 static std::vector<uint8_t> filler(size_t size) {
@@ -24,10 +18,10 @@ static std::vector<uint8_t> filler(size_t size) {
     return bytes;
 }
 
-static std::unique_ptr<Recorder> openreader(const std::vector<uint8_t>& file, uint8_t load = 0) {
+static std::unique_ptr<Recorder<>> openreader(const std::vector<uint8_t>& file, uint8_t load = 0) {
     std::string path = scratchpath("input.mid");
     writefile(path, file);
-    return std::make_unique<Recorder>(path.c_str(), nullptr, load);
+    return std::make_unique<Recorder<>>(path.c_str(), nullptr, load);
 }
 
 TEST(ReaderCore, FormatTwoHeaderWithNoTracks) {
@@ -64,16 +58,16 @@ static const char* const FOUND = "header 2 0 96\nprogress 100\nendoffile\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReaderHeader,
     testing::Values(
-        HeaderCase{"afterprefix", join(filler(20), hexbytes(EMPTYFILE)), FOUND, 1, 34},
+        HeaderCase{"afterprefix", concat({filler(20), hexbytes(EMPTYFILE)}), FOUND, 1, 34},
         HeaderCase{"aftertagstart", hexbytes("4D 54 68  4D 54 68 64 00 00 00 06 00 02 00 00 00 60"),
                    FOUND, 1, 17},
         HeaderCase{"format0", hexbytes("4D 54 68 64 00 00 00 06 00 00 00 00 00 60"),
                    "header 0 0 96\nprogress 100\nendoffile\n", 1, 14},
         // Bytes after the last track: no final 100.
-        HeaderCase{"trailingbytes", join(hexbytes(EMPTYFILE), {0x00, 0x00}),
+        HeaderCase{"trailingbytes", concat({hexbytes(EMPTYFILE), {0x00, 0x00}}),
                    "header 2 0 96\nendoffile\n", 1, 14},
         // The count is unsigned: 0xFFFF tracks are announced, and the first is missing.
-        HeaderCase{"tracksFFFF", hexbytes("4D 54 68 64 00 00 00 06 00 02 FF FF 00 60"),
+        HeaderCase{"tracksffff", hexbytes("4D 54 68 64 00 00 00 06 00 02 FF FF 00 60"),
                    "header 2 65535 96\nerror unexpected end of file\n"
                    "error missing midi track MTrk\n",
                    0, 14},
@@ -91,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "error illegal midi header\n", 0, 0},
         HeaderCase{"format3", hexbytes("4D 54 68 64 00 00 00 06 00 03 00 00 00 60"),
                    "error invalid midi version\n", 0, 0},
-        HeaderCase{"formatFFFF", hexbytes("4D 54 68 64 00 00 00 06 FF FF 00 00 00 60"),
+        HeaderCase{"formatffff", hexbytes("4D 54 68 64 00 00 00 06 FF FF 00 00 00 60"),
                    "error invalid midi version\n", 0, 0},
         // The position is where run() began, not where the header is.
         HeaderCase{"errorafterprefix",
-                   join(filler(20), hexbytes("4D 54 68 64 00 00 00 07 00 02 00 00 00 60 00")),
+                   concat({filler(20), hexbytes("4D 54 68 64 00 00 00 07 00 02 00 00 00 60 00")}),
                    "error illegal midi header\n", 0, 0},
         HeaderCase{"cutinlength", hexbytes("4D 54 68 64 00 00"),
                    "error unexpected end of file\nerror illegal midi header\n", 0, 0},
@@ -108,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
 
 TEST(ReaderCore, MissingHeaderLeavesTheReaderAtZero) {
-    std::unique_ptr<Recorder> r = openreader(filler(3 * WINDOWSIZE));
+    std::unique_ptr<Recorder<>> r = openreader(filler(3 * WINDOWSIZE));
     EXPECT_EQ(r->findheader(), -1);
     EXPECT_EQ(r->getfilepos(), 0);
     EXPECT_EQ(r->readheader(), 0);
@@ -127,7 +121,7 @@ TEST(ReaderCore, HeaderFoundAcrossEveryWindowEdge) {
     for (int32_t pad : pads) {
         for (uint8_t load : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "pad " << pad << (load ? " loaded" : ""));
-            std::vector<uint8_t> file = join(filler((size_t)pad), hexbytes(EMPTYFILE));
+            std::vector<uint8_t> file = concat({filler((size_t)pad), hexbytes(EMPTYFILE)});
             EXPECT_EQ(openreader(file, load)->findheader(), pad);
             RunResult r = runall(file, 0, load, true);
             EXPECT_EQ(r.log, FOUND);
@@ -138,13 +132,13 @@ TEST(ReaderCore, HeaderFoundAcrossEveryWindowEdge) {
 
 // Past the whole-input load: the search goes on through the stream.
 TEST(ReaderCore, HeaderFoundFarIntoALargeInput) {
-    std::vector<uint8_t> file = join(filler(40000), hexbytes(EMPTYFILE));
+    std::vector<uint8_t> file = concat({filler(40000), hexbytes(EMPTYFILE)});
     EXPECT_EQ(openreader(file, 1)->findheader(), 40000);
     EXPECT_EQ(runlog(file, 0, 1, true), FOUND);
 }
 
 TEST(ReaderCore, ReadheaderSearchesFromTheStartEachTime) {
-    std::unique_ptr<Recorder> r = openreader(join(filler(30), hexbytes(EMPTYFILE)));
+    std::unique_ptr<Recorder<>> r = openreader(concat({filler(30), hexbytes(EMPTYFILE)}));
     EXPECT_EQ(r->readheader(), 1);
     EXPECT_EQ(r->getfilepos(), 44);
     EXPECT_EQ(r->run(), 1);
@@ -152,9 +146,9 @@ TEST(ReaderCore, ReadheaderSearchesFromTheStartEachTime) {
 }
 
 // Tracks are counted in an int: the largest count a header can give ends the loop.
-class TrackCounter : public Recorder {
+class TrackCounter : public Recorder<> {
 public:
-    using Recorder::Recorder;
+    using Recorder<>::Recorder;
     int calls = 0, last = 0, failat = 0;
     int readtrack(int track) override {
         calls++;
@@ -180,9 +174,9 @@ TEST(ReaderCore, RunReadsEveryAnnouncedTrackUpTo65535) {
 }
 
 // Past 32767 the track number is still positive, in the callbacks and in curtrack_.
-class LastTrack : public Recorder {
+class LastTrack : public Recorder<> {
 public:
-    using Recorder::Recorder;
+    using Recorder<>::Recorder;
     int calls = 0;
     std::string last;
     int trackstart(int track, uint32_t length, int channel) override {
@@ -213,7 +207,7 @@ TEST(ReaderCore, TrackNumbersAbove32767) {
 }
 
 TEST(ReaderWindow, ReadOfNothingOrMoreThanTheWindow) {
-    std::unique_ptr<Recorder> r = openreader(filler(2 * WINDOWSIZE));
+    std::unique_ptr<Recorder<>> r = openreader(filler(2 * WINDOWSIZE));
     EXPECT_EQ(r->read(0), nullptr);
     EXPECT_EQ(r->log, "");
     EXPECT_EQ(r->read(WINDOWSIZE + 1), nullptr);
@@ -228,7 +222,7 @@ TEST(ReaderWindow, ReadOfNothingOrMoreThanTheWindow) {
 }
 
 TEST(ReaderWindow, PeekRefusesWithoutAMessage) {
-    std::unique_ptr<Recorder> r = openreader(hexbytes("01 02 03"));
+    std::unique_ptr<Recorder<>> r = openreader(hexbytes("01 02 03"));
     EXPECT_EQ(r->peek(-1), nullptr);
     EXPECT_EQ(r->peek(INT16_MIN), nullptr);
     EXPECT_EQ(r->peek(0), nullptr);
@@ -241,7 +235,7 @@ TEST(ReaderWindow, PeekRefusesWithoutAMessage) {
 }
 
 TEST(ReaderWindow, EndOfData) {
-    std::unique_ptr<Recorder> r = openreader(hexbytes("12 34 56"));
+    std::unique_ptr<Recorder<>> r = openreader(hexbytes("12 34 56"));
     // A failed read consumes nothing: the three bytes are still there.
     EXPECT_EQ(r->readlong(), 0u);
     EXPECT_EQ(r->log, "error unexpected end of file\n");
@@ -265,7 +259,7 @@ TEST(ReaderWindow, FixedSizeValuesAcrossTheWindowEdge) {
     for (uint8_t load : {0, 1}) {
         for (int32_t pos = WINDOWSIZE - 10; pos <= WINDOWSIZE; pos++) {
             SCOPED_TRACE(testing::Message() << "pos " << pos << (load ? " loaded" : ""));
-            std::unique_ptr<Recorder> r = openreader(file, load);
+            std::unique_ptr<Recorder<>> r = openreader(file, load);
             ASSERT_NE(r->read(pos), nullptr);
             const uint8_t* b = file.data() + pos;
             EXPECT_EQ(r->readlong(),
@@ -291,7 +285,7 @@ class ReaderVarlen : public testing::TestWithParam<VarlenCase> {};
 
 TEST_P(ReaderVarlen, ValueAndLength) {
     const VarlenCase& c = GetParam();
-    std::unique_ptr<Recorder> r = openreader(c.bytes);
+    std::unique_ptr<Recorder<>> r = openreader(c.bytes);
     EXPECT_EQ(r->readvarlen(), c.value);
     EXPECT_EQ(r->getvarlenbytes(), c.used);
     EXPECT_EQ(r->readbyte(), c.bytes[(size_t)c.used]);
@@ -315,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReaderCore, VarlenCutByTheEndOfData) {
     for (const char* bytes : {"81 80", ""}) {
         SCOPED_TRACE(bytes);
-        std::unique_ptr<Recorder> r = openreader(hexbytes(bytes));
+        std::unique_ptr<Recorder<>> r = openreader(hexbytes(bytes));
         EXPECT_EQ(r->readvarlen(), 0u);
         EXPECT_EQ(r->log, "error unexpected end of file\nerror unexpected end of file\n");
         EXPECT_EQ(r->getstop(), 1);
@@ -324,7 +318,7 @@ TEST(ReaderCore, VarlenCutByTheEndOfData) {
 
 TEST(ReaderWindow, SeekInsideTheWindowReadsNothing) {
     std::vector<uint8_t> file = filler(3 * WINDOWSIZE);
-    std::unique_ptr<Recorder> r = openreader(file);
+    std::unique_ptr<Recorder<>> r = openreader(file);
     const uint8_t* first = r->peek(1);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(r->read(100), nullptr);
@@ -360,7 +354,7 @@ TEST(ReaderWindow, SeekInsideTheWindowReadsNothing) {
 }
 
 TEST(ReaderCore, SetchannelRange) {
-    std::unique_ptr<Recorder> r = openreader({});
+    std::unique_ptr<Recorder<>> r = openreader({});
     r->setchannel(-1);
     EXPECT_EQ(r->gettrackchannel(), -1);
     r->setchannel(15);

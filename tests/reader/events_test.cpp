@@ -3,8 +3,6 @@
 // positions.
 #include <gtest/gtest.h>
 
-#include "reader/smf.h"
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {
@@ -35,11 +33,11 @@ TEST_P(Events, GiveTheirCallbacks) {
 }
 
 const EventCase eventcases[] = {
-    {"RunningStatusAcrossMeta", "00 90 3C 40  00 FF 01 03 61 62 63  00 3C 00", 0,
+    {"runningstatusacrossmeta", "00 90 3C 40  00 FF 01 03 61 62 63  00 3C 00", 0,
      "deltatime 0\nnoteon 0 60 64\ndeltatime 0\ntextevent 1 3 text 61 62 63\n"
      "deltatime 0\nnoteoff 0 60 0\n",
      1, 0},
-    {"RunningStatusAcrossSysexAndRealTime",
+    {"runningstatusacrosssysexandrealtime",
      "00 92 3C 40  00 F8  00 3E 41  00 F0 03 01 02 F7  00 40 42  00 FE  00 41 00"
      "  00 F2 00 01  00 43 44",
      0,
@@ -48,39 +46,39 @@ const EventCase eventcases[] = {
      "activesensing\ndeltatime 0\nnoteoff 2 65 0\ndeltatime 0\nsongposition 128\n"
      "deltatime 0\nnoteon 2 67 68\n",
      1, 0},
-    {"NoteOffAndVelocityZero", "00 80 3C 40  00 9F 3C 00  00 8F 3C 00", 0,
+    {"noteoffandvelocityzero", "00 80 3C 40  00 9F 3C 00  00 8F 3C 00", 0,
      "deltatime 0\nnoteoff 0 60 64\ndeltatime 0\nnoteoff 15 60 0\ndeltatime 0\n"
      "noteoff 15 60 0\n",
      1, 0},
-    {"RawNotesKeepTheStatus", "00 90 3C 00  00 3D 40  00 83 3C 40  00 A0 3C 10",
+    {"rawnoteskeepthestatus", "00 90 3C 00  00 3D 40  00 83 3C 40  00 A0 3C 10",
      SmfReader::RAWNOTES,
      "deltatime 0\nrawevent 144 2 3C 00\ndeltatime 0\nrawevent 144 2 3D 40\n"
      "deltatime 0\nrawevent 131 2 3C 40\ndeltatime 0\nkeypressure 0 60 16\n",
      1, 0},
-    {"ChannelKinds", "00 A1 3C 20  00 C2 05  00 D3 40  00 E4 00 40  00 7F 7F  00 E4 01 00", 0,
+    {"channelkinds", "00 A1 3C 20  00 C2 05  00 D3 40  00 E4 00 40  00 7F 7F  00 E4 01 00", 0,
      "deltatime 0\nkeypressure 1 60 32\ndeltatime 0\nprogram 2 5\ndeltatime 0\n"
      "chanpressure 3 64\ndeltatime 0\npitchbend 4 8192\ndeltatime 0\npitchbend 4 16383\n"
      "deltatime 0\npitchbend 4 1\n",
      1, 0},
-    {"RawChannelFlags", "00 A1 3C 20  00 B1 07 64  00 C2 05  00 D3 40  00 E4 00 40  00 95 3C 40",
+    {"rawchannelflags", "00 A1 3C 20  00 B1 07 64  00 C2 05  00 D3 40  00 E4 00 40  00 95 3C 40",
      SmfReader::RAWKEYPRESSURE | SmfReader::RAWCONTROL | SmfReader::RAWPROGRAM |
          SmfReader::RAWCHANPRESSURE | SmfReader::RAWPITCHBEND,
      "deltatime 0\nrawevent 161 2 3C 20\ndeltatime 0\nrawevent 177 2 07 64\n"
      "deltatime 0\nrawevent 194 1 05\ndeltatime 0\nrawevent 211 1 40\n"
      "deltatime 0\nrawevent 228 2 00 40\ndeltatime 0\nnoteon 5 60 64\n",
      1, 0},
-    {"OneRawFlagLeavesTheOthers", "00 C2 05  00 D3 40  00 C2 85", SmfReader::RAWPROGRAM,
+    {"onerawflagleavestheothers", "00 C2 05  00 D3 40  00 C2 85", SmfReader::RAWPROGRAM,
      "deltatime 0\nrawevent 194 1 05\ndeltatime 0\nchanpressure 3 64\n"
      "deltatime 0\nwarning invalid program used\nrawevent 194 1 85\n",
      1, 0},
-    {"InvalidValuesAreDelivered", "00 B0 07 90  00 C0 80  00 B0 07 FF", 0,
+    {"invalidvaluesaredelivered", "00 B0 07 90  00 C0 80  00 B0 07 FF", 0,
      "deltatime 0\nwarning invalid control value used\nvolume 0 144\n"
      "deltatime 0\nwarning invalid program used\nprogram 0 128\n"
      "deltatime 0\nwarning invalid control value used\nvolume 0 255\n",
      1, 0},
-    {"InvalidControlValueWithRawControl", "00 B0 07 90", SmfReader::RAWCONTROL,
+    {"invalidcontrolvaluewithrawcontrol", "00 B0 07 90", SmfReader::RAWCONTROL,
      "deltatime 0\nwarning invalid control value used\nrawevent 176 2 07 90\n", 1, 0},
-    {"EveryControllerCallback",
+    {"everycontrollercallback",
      "00 B5 00 01  00 01 02  00 02 03  00 04 04  00 05 05  00 06 06  00 07 07  00 0A 0A"
      "  00 0B 0B  00 20 20  00 40 40  00 5B 5B  00 5D 5D  00 60 60  00 61 61  00 64 64"
      "  00 65 65  00 03 03  00 08 08  00 21 21  00 63 63  00 66 66  00 7F 7F",
@@ -95,43 +93,43 @@ const EventCase eventcases[] = {
      "deltatime 0\ncontrol 5 99 99\ndeltatime 0\ncontrol 5 102 102\n"
      "deltatime 0\ncontrol 5 127 127\n",
      1, 0},
-    {"NoControlSplit", "00 B0 07 64  00 B0 65 00  00 B0 64 00  00 B0 06 0C",
+    {"nocontrolsplit", "00 B0 07 64  00 B0 65 00  00 B0 64 00  00 B0 06 0C",
      SmfReader::NOCONTROLSPLIT,
      "deltatime 0\ncontrol 0 7 100\ndeltatime 0\ncontrol 0 101 0\ndeltatime 0\n"
      "control 0 100 0\ndeltatime 0\ncontrol 0 6 12\n",
      1, 0},
-    {"BendRangeMerged", "00 B0 65 00  00 B0 64 00  00 B0 06 0C  00 90 3C 40", 0,
+    {"bendrangemerged", "00 B0 65 00  00 B0 64 00  00 B0 06 0C  00 90 3C 40", 0,
      "deltatime 0\nbendrange 0 12\ndeltatime 0\nnoteon 0 60 64\n", 1, 0},
     // The first message may come by running status; the two that follow need theirs.
-    {"BendRangeMergedAfterRunningStatus",
+    {"bendrangemergedafterrunningstatus",
      "00 B3 07 64  00 65 00  00 B3 64 00  00 B3 06 02  00 40 41", 0,
      "deltatime 0\nvolume 3 100\ndeltatime 0\nbendrange 3 2\ndeltatime 0\nsustain 3 65\n", 1, 0},
-    {"NoMergeUnderRunningStatus", "00 B0 65 00  00 64 00  00 06 0C", 0,
+    {"nomergeunderrunningstatus", "00 B0 65 00  00 64 00  00 06 0C", 0,
      "deltatime 0\nrpnmsb 0 0\ndeltatime 0\nrpnlsb 0 0\ndeltatime 0\ndataentry 0 12\n", 1, 0},
-    {"NoMergeForParameterOne", "00 B0 65 01  00 B0 64 00  00 B0 06 0C", 0,
+    {"nomergeforparameterone", "00 B0 65 01  00 B0 64 00  00 B0 06 0C", 0,
      "deltatime 0\nrpnmsb 0 1\ndeltatime 0\nrpnlsb 0 0\ndeltatime 0\ndataentry 0 12\n", 1, 0},
-    {"NoMergeAcrossChannels", "00 B0 65 00  00 B1 64 00  00 B1 06 0C", 0,
+    {"nomergeacrosschannels", "00 B0 65 00  00 B1 64 00  00 B1 06 0C", 0,
      "deltatime 0\nrpnmsb 0 0\ndeltatime 0\nrpnlsb 1 0\ndeltatime 0\ndataentry 1 12\n", 1, 0},
-    {"NoMergeAfterAPause", "00 B0 65 00  01 B0 64 00  00 B0 06 0C", 0,
+    {"nomergeafterapause", "00 B0 65 00  01 B0 64 00  00 B0 06 0C", 0,
      "deltatime 0\nrpnmsb 0 0\ndeltatime 1\nrpnlsb 0 0\ndeltatime 0\ndataentry 0 12\n", 1, 0},
-    {"NoMergeForAnotherLsb", "00 B0 65 00  00 B0 64 01  00 B0 06 0C", 0,
+    {"nomergeforanotherlsb", "00 B0 65 00  00 B0 64 01  00 B0 06 0C", 0,
      "deltatime 0\nrpnmsb 0 0\ndeltatime 0\nrpnlsb 0 1\ndeltatime 0\ndataentry 0 12\n", 1, 0},
-    {"NoMergeForAnotherThirdController", "00 B0 65 00  00 B0 64 00  00 B0 26 0C", 0,
+    {"nomergeforanotherthirdcontroller", "00 B0 65 00  00 B0 64 00  00 B0 26 0C", 0,
      "deltatime 0\nrpnmsb 0 0\ndeltatime 0\nrpnlsb 0 0\ndeltatime 0\ncontrol 0 38 12\n", 1, 0},
     // Seven bytes follow at the end of the input: too few to look at.
     // The channel scan must not meet the end of the input first: two channels end it.
-    {"NoMergeWhenTheInputEnds", "00 90 3C 40  00 91 3C 40  00 B0 65 00  00 B0 64 00  00 B0 06", 0,
+    {"nomergewhentheinputends", "00 90 3C 40  00 91 3C 40  00 B0 65 00  00 B0 64 00  00 B0 06", 0,
      "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 1 60 64\n"
      "deltatime 0\nrpnmsb 0 0\ndeltatime 0\nrpnlsb 0 0\ndeltatime 0\n"
      "error unexpected end of file\n",
      0, 0x27},
-    {"SystemCommonAndRealTime", "00 F2 00 01  00 F3 05  00 F6  00 F8  00 FA  00 FB  00 FC  00 FE",
+    {"systemcommonandrealtime", "00 F2 00 01  00 F3 05  00 F6  00 F8  00 FA  00 FB  00 FC  00 FE",
      0,
      "deltatime 0\nsongposition 128\ndeltatime 0\nsongselect 5\ndeltatime 0\ntunerequest\n"
      "deltatime 0\ntimingclock\ndeltatime 0\nsongstart\ndeltatime 0\nsongcontinue\n"
      "deltatime 0\nsongstop\ndeltatime 0\nactivesensing\n",
      1, 0},
-    {"RawSystem", "00 F2 7F 7F  00 F3 05  00 F6  00 F8  00 FA  00 FB  00 FC  00 FE  00 FF 2F 00",
+    {"rawsystem", "00 F2 7F 7F  00 F3 05  00 F6  00 F8  00 FA  00 FB  00 FC  00 FE  00 FF 2F 00",
      SmfReader::RAWSYSTEM,
      "deltatime 0\nrawevent 242 2 7F 7F\ndeltatime 0\nrawevent 243 1 05\n"
      "deltatime 0\nrawevent 246 0 null\ndeltatime 0\nrawevent 248 0 null\n"
@@ -139,11 +137,11 @@ const EventCase eventcases[] = {
      "deltatime 0\nrawevent 252 0 null\ndeltatime 0\nrawevent 254 0 null\n"
      "deltatime 0\nrawevent 255 2 2F 00\n",
      1, 0},
-    {"RawSystemMetaHasItsHeader", "00 FF 01 02 41 42  00 FF 7F 80 00", SmfReader::RAWSYSTEM,
+    {"rawsystemmetahasitsheader", "00 FF 01 02 41 42  00 FF 7F 80 00", SmfReader::RAWSYSTEM,
      "deltatime 0\nrawevent 255 4 01 02 41 42\ndeltatime 0\nrawevent 255 3 7F 80 00\n", 1, 0},
-    {"RawSystemLeavesSysexAlone", "00 F0 05 7E 7F 09 01 F7", SmfReader::RAWSYSTEM,
+    {"rawsystemleavessysexalone", "00 F0 05 7E 7F 09 01 F7", SmfReader::RAWSYSTEM,
      "deltatime 0\ngmreset\n", 1, 0},
-    {"MetaEventsDecoded",
+    {"metaeventsdecoded",
      "00 FF 00 02 01 07  00 FF 20 01 05  00 FF 21 01 02  00 FF 51 03 07 A1 20"
      "  00 FF 54 05 01 02 03 04 05  00 FF 58 04 06 03 18 08  00 FF 59 02 F9 01"
      "  00 FF 59 02 07 00  00 FF 2F 00",
@@ -153,7 +151,7 @@ const EventCase eventcases[] = {
      "deltatime 0\ntimesig 6 8 24 8\ndeltatime 0\nkeysig -7 1\ndeltatime 0\nkeysig 7 0\n"
      "deltatime 0\nendoftrack\n",
      1, 0},
-    {"MetaEventsOfOtherLengths",
+    {"metaeventsofotherlengths",
      "00 FF 00 01 07  00 FF 20 02 00 00  00 FF 21 00  00 FF 54 04 01 02 03 04"
      "  00 FF 58 03 06 03 18  00 FF 59 03 01 00 00  00 FF 7F 03 00 00 41  00 FF 10 00",
      0,
@@ -162,12 +160,12 @@ const EventCase eventcases[] = {
      "deltatime 0\nmetaevent 88 3 06 03 18\ndeltatime 0\nmetaevent 89 3 01 00 00\n"
      "deltatime 0\nmetaevent 127 3 00 00 41\ndeltatime 0\nmetaevent 16 0 null\n",
      1, 0},
-    {"KeySignatureOutOfRange",
+    {"keysignatureoutofrange",
      "00 FF 59 02 08 00  00 FF 59 02 F8 00  00 FF 59 02 00 02  00 FF 59 02 00 FF", 0,
      "deltatime 0\nmetaevent 89 2 08 00\ndeltatime 0\nmetaevent 89 2 F8 00\n"
      "deltatime 0\nmetaevent 89 2 00 02\ndeltatime 0\nmetaevent 89 2 00 FF\n",
      1, 0},
-    {"TextTypes",
+    {"texttypes",
      "00 FF 01 00  00 FF 02 01 41  00 FF 03 01 42  00 FF 04 01 43  00 FF 05 01 44"
      "  00 FF 06 01 45  00 FF 07 01 46  00 FF 08 01 47  00 FF 0F 00",
      0,
@@ -178,36 +176,36 @@ const EventCase eventcases[] = {
      "deltatime 0\ntextevent 15 0 null null\n",
      1, 0},
     // Decoding takes three bytes; reading goes on after the fourth.
-    {"TempoOfFourBytes", "00 FF 51 04 07 A1 20 00  00 90 3C 40", 0,
+    {"tempooffourbytes", "00 FF 51 04 07 A1 20 00  00 90 3C 40", 0,
      "deltatime 0\ntempo 500000\ndeltatime 0\nnoteon 0 60 64\n", 1, 0},
-    {"PlainMeta", "00 FF 51 03 07 A1 20  00 FF 01 01 41  00 FF 2F 00", SmfReader::PLAINMETA,
+    {"plainmeta", "00 FF 51 03 07 A1 20  00 FF 01 01 41  00 FF 2F 00", SmfReader::PLAINMETA,
      "deltatime 0\nmetaevent 81 3 07 A1 20\ndeltatime 0\nmetaevent 1 1 41\n"
      "deltatime 0\nmetaevent 47 0 null\n",
      1, 0},
-    {"TimeSignatureExponents",
+    {"timesignatureexponents",
      "00 FF 58 04 04 00 18 08  00 FF 58 04 04 0F 18 08  00 FF 58 04 04 10 18 08"
      "  00 FF 58 04 04 FF 18 08",
      0,
      "deltatime 0\ntimesig 4 1 24 8\ndeltatime 0\ntimesig 4 32768 24 8\n"
      "deltatime 0\nmetaevent 88 4 04 10 18 08\ndeltatime 0\nmetaevent 88 4 04 FF 18 08\n",
      1, 0},
-    {"EventsAfterEndOfTrack", "00 FF 2F 00  00 90 3C 40", 0,
+    {"eventsafterendoftrack", "00 FF 2F 00  00 90 3C 40", 0,
      "deltatime 0\nendoftrack\ndeltatime 0\nnoteon 0 60 64\n", 1, 0},
-    {"DataByteFirst", "00 40", 0, "deltatime 0\nerror illegal midi command 40\n", 0, 0x17},
-    {"DataByteAfterMetaWithoutStatus", "00 FF 01 00  00 3C 40", 0,
+    {"databytefirst", "00 40", 0, "deltatime 0\nerror illegal midi command 40\n", 0, 0x17},
+    {"databyteaftermetawithoutstatus", "00 FF 01 00  00 3C 40", 0,
      "deltatime 0\ntextevent 1 0 text null\ndeltatime 0\nerror illegal midi command 3C\n", 0, 0x1B},
-    {"CommandF4", "00 90 3C 40  00 F4", 0,
+    {"commandf4", "00 90 3C 40  00 F4", 0,
      "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nerror unexpected command byte F4\n", 0, 0x1B},
-    {"CommandF1", "00 F1 00", 0, "deltatime 0\nerror unexpected command byte F1\n", 0, 0x17},
-    {"CommandF5", "00 F5", 0, "deltatime 0\nerror unexpected command byte F5\n", 0, 0x17},
-    {"CommandF7", "00 F7", 0, "deltatime 0\nerror unexpected command byte F7\n", 0, 0x17},
-    {"CommandF9", "00 F9", 0, "deltatime 0\nerror unexpected command byte F9\n", 0, 0x17},
-    {"CommandFD", "00 FD", 0, "deltatime 0\nerror unexpected command byte FD\n", 0, 0x17},
-    {"NoteCutShort", "00 90 3C 40  00 91 3C 40  00 90 3C", 0,
+    {"commandf1", "00 F1 00", 0, "deltatime 0\nerror unexpected command byte F1\n", 0, 0x17},
+    {"commandf5", "00 F5", 0, "deltatime 0\nerror unexpected command byte F5\n", 0, 0x17},
+    {"commandf7", "00 F7", 0, "deltatime 0\nerror unexpected command byte F7\n", 0, 0x17},
+    {"commandf9", "00 F9", 0, "deltatime 0\nerror unexpected command byte F9\n", 0, 0x17},
+    {"commandfd", "00 FD", 0, "deltatime 0\nerror unexpected command byte FD\n", 0, 0x17},
+    {"notecutshort", "00 90 3C 40  00 91 3C 40  00 90 3C", 0,
      "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 1 60 64\n"
      "deltatime 0\nerror unexpected end of file\n",
      0, 0x1F},
-    {"SongPositionCutShort", "00 90 3C 40  00 91 3C 40  00 F2 01", 0,
+    {"songpositioncutshort", "00 90 3C 40  00 91 3C 40  00 F2 01", 0,
      "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 1 60 64\n"
      "deltatime 0\nerror unexpected end of file\n",
      0, 0x1F},
@@ -224,7 +222,7 @@ struct Decoded {
 Decoded decode(const std::vector<uint8_t>& bytes, int events, uint16_t flags = 0) {
     std::string path = scratchpath("events.bin");
     writefile(path, bytes);
-    Recorder r(path.c_str());
+    Recorder<> r(path.c_str());
     r.setflags(flags);
     Decoded d;
     for (int i = 0; i < events; i++)
@@ -251,7 +249,7 @@ TEST(ReadEvent, CountsTheBytesOfEachEvent) {
 TEST(ReadEvent, LongMetaEventIsCountedInFull) {
     std::vector<uint8_t> bytes = hexbytes("FF 7F 82 B8 40");  // length 40000
     bytes.resize(bytes.size() + 40000, 0x90);
-    bytes = concat(bytes, hexbytes("80 3C 40"));
+    bytes = concat({bytes, hexbytes("80 3C 40")});
     Decoded d = decode(bytes, 2);
     EXPECT_EQ(d.results, std::vector<int32_t>({40005, 3}));
     EXPECT_EQ(d.log,
@@ -262,7 +260,7 @@ TEST(ReadEvent, LongMetaEventIsCountedInFull) {
 TEST(LongMeta, TwoThousandBytesAreSkipped) {
     std::vector<uint8_t> events = hexbytes("00 FF 7F 8F 50");  // length 2000
     events.resize(events.size() + 2000, 0x00);
-    events = concat(events, hexbytes("00 90 3C 40  00 FF 2F 00"));
+    events = concat({events, hexbytes("00 90 3C 40  00 FF 2F 00")});
     for (uint8_t load = 0; load <= 1; load++) {
         SCOPED_TRACE(load);
         RunResult r = runall(onetrack(events), 0, load);
@@ -301,9 +299,9 @@ TEST(LongMeta, DeclaredLengthIsNotTruncated) {
 TEST(LongMeta, LargestLengthPastTheInput) {
     std::vector<uint8_t> events = hexbytes("00 FF 7F FF FF FF 7F  00 90 3C 40");
     std::vector<uint8_t> file = smf(0, {});
-    file[11] = 1;                                              // one track
-    file = concat(file, hexbytes("4D 54 72 6B 10 00 00 0A"));  // 0x1000000A bytes
-    file = concat(file, events);
+    file[11] = 1;                                                // one track
+    file = concat({file, hexbytes("4D 54 72 6B 10 00 00 0A")});  // 0x1000000A bytes
+    file = concat({file, events});
     RunResult r = runall(file);
     EXPECT_EQ(r.log,
               "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
@@ -336,10 +334,10 @@ TEST(LongMeta, SkipPastTheInputEndsTheTrackShort) {
 
 // A subclass's own look-ahead serves bytes at any position, so that positions near the
 // top of the 32-bit range can be reached without a file of that size.
-class HighReader : public Recorder {
+class HighReader : public Recorder<> {
 public:
     HighReader(const char* name, int32_t base, std::vector<uint8_t> bytes)
-        : Recorder(name), base_(base), bytes_(std::move(bytes)) {}
+        : Recorder<>(name), base_(base), bytes_(std::move(bytes)) {}
     const uint8_t* peek(int16_t count) override {
         int64_t at = (int64_t)filepos_ - base_;
         if (count <= 0 || at < 0 || at + count > (int64_t)bytes_.size())
@@ -372,7 +370,7 @@ TEST(WindowEdge, EveryItemAcrossTheFirstRefill) {
     for (int i = 0; i < 128; i++)
         sysex130.push_back((uint8_t)i);
     sysex130.push_back(0xF7);
-    const std::vector<uint8_t> tail = concat(concat(hexbytes(R"(
+    const std::vector<uint8_t> tail = concat({hexbytes(R"(
         00 B0 65 00 00 B0 64 00 00 B0 06 0C // merged into bendrange
         00 90 3C 40                         // note on
         00 3E 41                            // running status
@@ -382,8 +380,7 @@ TEST(WindowEdge, EveryItemAcrossTheFirstRefill) {
         00 F2 01 02                         // song position
         00 3C 00                            // running status across all of them
     )"),
-                                                    sysex130),
-                                             hexbytes("00 A0 3C 10  00 F4"));
+                                              sysex130, hexbytes("00 A0 3C 10  00 F4")});
     const std::string taillog =
         "deltatime 0\nbendrange 0 12\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
         "noteon 0 62 65\ndeltatime 0\ngmreset\ndeltatime 0\ntimesig 4 4 24 8\n"
@@ -401,7 +398,7 @@ TEST(WindowEdge, EveryItemAcrossTheFirstRefill) {
         std::vector<uint8_t> events = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | pad >> 7),
                                        (uint8_t)(pad & 0x7F)};
         events.resize(events.size() + (size_t)pad, 0x20);
-        events = concat(events, tail);
+        events = concat({events, tail});
         for (uint8_t load = 0; load <= 1; load++) {
             SCOPED_TRACE(load);
             RunResult r = runall(onetrack(events), 0, load);

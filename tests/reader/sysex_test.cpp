@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "reader/smf.h"
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {
@@ -26,7 +24,7 @@ TEST_P(ScanSysex, FindsTheExtent) {
     writefile(path, c.bytes);
     for (uint8_t load = 0; load <= 1; load++) {
         SCOPED_TRACE(load);
-        Recorder r(path.c_str(), nullptr, load);
+        Recorder<> r(path.c_str(), nullptr, load);
         EXPECT_EQ(r.scansysex(c.remaining), c.extent);
         EXPECT_EQ(r.getfilepos(), 0);
         EXPECT_EQ(r.log, "");
@@ -43,21 +41,21 @@ std::vector<uint8_t> body(const char* head, size_t count, int f7) {
 }
 
 const ScanCase scancases[] = {
-    {"OneByteLength", hexbytes("05 7E 7F 09 01 F7"), 6, 6},
-    {"LengthOneShortSearches", hexbytes("02 43 10 F7"), 4, 4},
-    {"DeclaredEndNotF7Searches", hexbytes("03 01 F7 02 05 F7"), 6, 3},
-    {"LengthZero", hexbytes("00 F7"), 2, 2},
-    {"TwoByteLength", body("81 00", 130, 129), 130, 130},
-    {"TwoByteLengthBeyondTheSpan", body("81 00", 130, 129), 129, 0},
-    {"SecondLengthByteHigh", hexbytes("81 81 F7"), 3, 3},
-    {"NoF7", hexbytes("05 01 02 03 04 05"), 6, 0},
-    {"F7BeyondTheTrack", hexbytes("05 01 02 03 F7"), 3, 0},
-    {"F7JustInsideTheTrack", hexbytes("05 01 02 F7 F7"), 4, 4},
-    {"NothingLeft", hexbytes("05 7E 7F 09 01 F7"), 0, 0},
-    {"LessThanNothingLeft", hexbytes("05 7E 7F 09 01 F7"), -7, 0},
-    {"InputEndsBeforeTheTrack", hexbytes("02 43 F7"), 1000, 3},
-    {"LastByteOfTheWindow", body("", 1030, 1023), 2000, 1024},
-    {"BeyondTheWindow", body("", 1030, 1024), 2000, 0},
+    {"onebytelength", hexbytes("05 7E 7F 09 01 F7"), 6, 6},
+    {"lengthoneshortsearches", hexbytes("02 43 10 F7"), 4, 4},
+    {"declaredendnotf7searches", hexbytes("03 01 F7 02 05 F7"), 6, 3},
+    {"lengthzero", hexbytes("00 F7"), 2, 2},
+    {"twobytelength", body("81 00", 130, 129), 130, 130},
+    {"twobytelengthbeyondthespan", body("81 00", 130, 129), 129, 0},
+    {"secondlengthbytehigh", hexbytes("81 81 F7"), 3, 3},
+    {"nof7", hexbytes("05 01 02 03 04 05"), 6, 0},
+    {"f7beyondthetrack", hexbytes("05 01 02 03 F7"), 3, 0},
+    {"f7justinsidethetrack", hexbytes("05 01 02 F7 F7"), 4, 4},
+    {"nothingleft", hexbytes("05 7E 7F 09 01 F7"), 0, 0},
+    {"lessthannothingleft", hexbytes("05 7E 7F 09 01 F7"), -7, 0},
+    {"inputendsbeforethetrack", hexbytes("02 43 F7"), 1000, 3},
+    {"lastbyteofthewindow", body("", 1030, 1023), 2000, 1024},
+    {"beyondthewindow", body("", 1030, 1024), 2000, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Reader, ScanSysex, testing::ValuesIn(scancases),
                          [](const testing::TestParamInfo<ScanCase>& i) { return i.param.name; });
@@ -148,7 +146,7 @@ TEST(SysexInTrack, F7AfterTheTrackEnds) {
 TEST(SysexInTrack, TooLargeForTheWindow) {
     std::vector<uint8_t> events = hexbytes("00 F0 88 00");  // declared 1024
     events.resize(events.size() + 1023, 0x11);
-    events = concat(events, hexbytes("F7 00 FF 2F 00"));
+    events = concat({events, hexbytes("F7 00 FF 2F 00")});
     RunResult r = runall(onetrack(events));
     EXPECT_EQ(eventlines(r.log), "deltatime 0\nerror end of sysex not found or sysex too large\n");
     EXPECT_EQ(r.result, 0);
@@ -157,7 +155,7 @@ TEST(SysexInTrack, TooLargeForTheWindow) {
     // One byte less, and the whole extent is the window.
     events = hexbytes("00 F0 87 7E");  // declared 1022
     events.resize(events.size() + 1021, 0x11);
-    events = concat(events, hexbytes("F7 00 FF 2F 00"));
+    events = concat({events, hexbytes("F7 00 FF 2F 00")});
     r = runall(onetrack(events));
     EXPECT_EQ(r.result, 1) << r.log;
     EXPECT_NE(r.log.find("\nsysex 1024 87 7E 11 11"), std::string::npos) << r.log.substr(0, 200);

@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "reader/smf.h"
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {
@@ -245,7 +243,7 @@ TEST(MsClock, ThroughATrack) {
     )");
     std::string path = scratchpath("input.mid");
     writefile(path, file);
-    Recorder r(path.c_str());
+    Recorder<> r(path.c_str());
     r.showtime = true;
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.log,

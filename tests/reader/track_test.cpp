@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
-#include "reader/smf.h"
-#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {
@@ -45,23 +45,23 @@ std::vector<uint8_t> textthen(int len, const char* events) {
     std::vector<uint8_t> bytes = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | len >> 7),
                                   (uint8_t)(len & 0x7F)};
     bytes.resize(bytes.size() + (size_t)len, 0x20);
-    return concat(bytes, hexbytes(events));
+    return concat({bytes, hexbytes(events)});
 }
 
 const ChannelCase channelcases[] = {
-    {"OneChannel", hexbytes("00 93 3C 40  00 83 3C 00  00 FF 2F 00"), 3},
-    {"TwoChannels", hexbytes("00 93 3C 40  00 95 3C 40  00 FF 2F 00"), -2},
-    {"MetaOnly", hexbytes("00 FF 03 01 41  00 FF 2F 00"), -1},
-    {"RunningStatusAndOneByteMessages", hexbytes("00 C3 05  00 06  00 D3 40  00 40  00 B3 07 10"),
+    {"onechannel", hexbytes("00 93 3C 40  00 83 3C 00  00 FF 2F 00"), 3},
+    {"twochannels", hexbytes("00 93 3C 40  00 95 3C 40  00 FF 2F 00"), -2},
+    {"metaonly", hexbytes("00 FF 03 01 41  00 FF 2F 00"), -1},
+    {"runningstatusandonebytemessages", hexbytes("00 C3 05  00 06  00 D3 40  00 40  00 B3 07 10"),
      3},
-    {"PastSysexAndSystemMessages",
+    {"pastsysexandsystemmessages",
      hexbytes("00 F0 03 01 02 F7  00 F8  00 F2 00 00  00 F3 01  00 FE  00 E4 00 40  00 FF 2F 00"),
      4},
     // Empty meta events have nothing to skip; the scan goes on past them.
-    {"PastEmptyMetaEvents", hexbytes("00 FF 01 00  00 FF 2F 00  00 96 3C 40"), 6},
+    {"pastemptymetaevents", hexbytes("00 FF 01 00  00 FF 2F 00  00 96 3C 40"), 6},
     // The scan looks at the window it has: the text fills it, the note lies beyond.
-    {"NothingBeyondTheWindow", textthen(1000, "00 99 3C 40  00 FF 2F 00"), -1},
-    {"LastEventInTheWindow", textthen(990, "00 99 3C 40  00 FF 2F 00"), 9},
+    {"nothingbeyondthewindow", textthen(1000, "00 99 3C 40  00 FF 2F 00"), -1},
+    {"lasteventinthewindow", textthen(990, "00 99 3C 40  00 FF 2F 00"), 9},
 };
 INSTANTIATE_TEST_SUITE_P(Reader, TrackChannel, testing::ValuesIn(channelcases),
                          [](const testing::TestParamInfo<ChannelCase>& i) { return i.param.name; });
@@ -72,7 +72,7 @@ TEST(TrackChannel, LongMetaFirstEndsTheScan) {
     std::vector<uint8_t> events = hexbytes("00 FF 7F 88 01");  // length 1025
     std::vector<uint8_t> data = hexbytes("00 95 3C 40  00 FF 7F FF FF FF 7F");
     data.resize(1025, 0x00);
-    events = concat(concat(events, data), hexbytes("00 92 3C 40  00 FF 2F 00"));
+    events = concat({events, data, hexbytes("00 92 3C 40  00 FF 2F 00")});
     for (uint8_t load = 0; load <= 1; load++) {
         SCOPED_TRACE(load);
         RunResult r = runall(onetrack(events), 0, load);
@@ -194,46 +194,46 @@ TEST_P(CutShort, IsNotReportedAsRead) {
 
 const CutCase cutcases[] = {
     // Two channels end the scan before the cut, so the event loop meets it.
-    {"InsideText", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42",
+    {"insidetext", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42",
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntextevent 1 5 text null\n"
      "trackend 1\n",
      0x1F},
-    {"InsideTimeSignature",
+    {"insidetimesignature",
      HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 58 04 04 02",
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nmetaevent 88 4 null\n"
      "trackend 1\n",
      0x1F},
-    {"InsideSequenceNumber",
+    {"insidesequencenumber",
      HEAD "4D 54 72 6B 00 00 00 0D  00 90 3C 40 00 91 3C 40  00 FF 00 02 01",
      "header 0 1 96\ntrackstart 1 13 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nseqnumber 0\ntrackend 1\n",
      0x1F},
-    {"InsideSmpteOffset",
+    {"insidesmpteoffset",
      HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 54 05 01 02",
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntrackend 1\n",
      0x1F},
-    {"InsideTempo", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1",
+    {"insidetempo", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1",
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntempo 0\ntrackend 1\n",
      0x1F},
-    {"InsideChannelPrefix", HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01",
+    {"insidechannelprefix", HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01",
      "header 0 1 96\ntrackstart 1 12 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nchannelprefix -1\n"
      "trackend 1\n",
      0x1F},
     // The scan meets the cut first: its report comes before trackstart and no event is
     // read; the chunk's tag is the position named.
-    {"InsideTheScan", HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42",
+    {"insidethescan", HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42",
      "header 0 1 96\nerror unexpected end of file\ntrackstart 1 6 -1\ntrackend 1\n", 0x0E},
-    {"InsideTheLength", HEAD "4D 54 72 6B 00 00",
+    {"insidethelength", HEAD "4D 54 72 6B 00 00",
      "header 0 1 96\nerror unexpected end of file\ntrackstart 1 0 -1\ntrackend 1\n", 0x0E},
-    {"InsideTheTag", HEAD "4D 54",
+    {"insidethetag", HEAD "4D 54",
      "header 0 1 96\nerror unexpected end of file\nerror missing midi track MTrk\n", 0x0E},
     // A second track: the first one's cut is not hidden by the failure of the next.
-    {"FirstOfTwo",
+    {"firstoftwo",
      "4D 54 68 64 00 00 00 06  00 02 00 02 00 60  4D 54 72 6B 00 00 00 08  00 FF 01 05 41",
      "header 2 2 96\nerror unexpected end of file\ntrackstart 1 8 -1\ntrackend 1\n", 0x0E},
 };
@@ -261,7 +261,7 @@ TEST(Progress, OnlyWhenThePercentageChanges) {
         SCOPED_TRACE(count);
         std::vector<uint8_t> events;
         for (int i = 0; i < count; i++)
-            events = concat(events, {0x00, 0xF8});
+            events = concat({events, {0x00, 0xF8}});
         RunResult r = runall(onetrack(events), 0, 0, true);
         EXPECT_EQ(eventlines(r.log), expectedprogress(count));
     }
@@ -283,7 +283,7 @@ TEST(Progress, LargeInput) {
     std::vector<uint8_t> tail = hexbytes("00 FF 2F 00");
     fwrite(tail.data(), 1, tail.size(), f);
     fclose(f);
-    Recorder r(path.c_str());
+    Recorder<> r(path.c_str());
     r.showprogress = true;
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.log,
@@ -293,6 +293,46 @@ TEST(Progress, LargeInput) {
               "metaevent 127 25000000 null\nprogress 99\ndeltatime 0\nendoftrack\ntrackend 1\n"
               "progress 100\nendoffile\n");
     remove(path.c_str());
+}
+
+// A meta event longer than the window is skipped to its declared end without a read, so
+// the reader can stand past the end of the input while the chunk goes on. The percentage
+// of the input read is then still at most 100: neither 6989 nor a value wrapped to 16
+// bits. Both inputs were found by the fuzz targets and are kept in fuzz/crashes/ too.
+TEST(Progress, PastTheEndOfTheInputIsAHundred) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06 00 02 00 01 00 60
+        4D 54 72 6B 00 00 10 00      // MTrk, 4096 bytes, far more than the input holds
+        00 FF 01 8F 50 61 62         // text of 2000 bytes, the input ends after two
+    )");
+    RunResult r = runall(file, 0, 0, true);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.log,
+              "header 2 1 96\n"
+              "warning midi event larger than internal bufsize ignored\n"
+              "trackstart 1 4096 -1\n"
+              "progress 75\n"
+              "deltatime 0\n"
+              "warning midi event larger than internal bufsize ignored\n"
+              "textevent 1 2000 text null\n"
+              "progress 100\n"
+              "error unexpected end of file\n"  // the delta time, from read and readvarlen
+              "error unexpected end of file\n"
+              "deltatime 0\n"
+              "error unexpected end of file\n");  // the status
+}
+
+// With a declared end far past the input, 2027 * 100 / 29 no longer fits 16 bits.
+TEST(Progress, FarPastTheEndDoesNotWrap) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06 00 02 00 01 00 60
+        4D 54 72 6B 7F 00 00 00
+        00 FF 7F FF FF 7F 00         // sequencer meta of 2097151 bytes
+    )");
+    RunResult r = runall(file, 0, 0, true);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_NE(r.log.find("progress 100\nerror unexpected end of file\n"), std::string::npos)
+        << r.log;
 }
 
 // No damaged input may crash, hang or be reported as read: every prefix of a valid file
@@ -326,26 +366,105 @@ TEST(Damaged, EveryPrefixFails) {
     }
 }
 
+// run() returns 1 exactly when the log ends in endoffile, and never after an error.
 TEST(Damaged, EveryByteChanged) {
     const std::vector<uint8_t> file = hexbytes(validfile);
     for (size_t i = 0; i < file.size(); i++) {
         for (int value : {0x00, 0x7F, 0x80, 0xF0, 0xF7, 0xFF}) {
+            SCOPED_TRACE(std::to_string(i) + " " + std::to_string(value));
             std::vector<uint8_t> bad = file;
             bad[i] = (uint8_t)value;
-            RunResult r = runall(bad);
-            EXPECT_LT(r.log.size(), 4096u) << i << " " << value;
+            for (uint8_t load = 0; load <= 1; load++) {
+                RunResult r = runall(bad, 0, load);
+                const std::string last = "endoffile\n";
+                bool ended = r.log.size() >= last.size() &&
+                             r.log.compare(r.log.size() - last.size(), last.size(), last) == 0;
+                bool failed =
+                    r.log.rfind("error ", 0) == 0 || r.log.find("\nerror ") != std::string::npos;
+                EXPECT_EQ(r.result, ended ? 1 : 0) << r.log;
+                EXPECT_FALSE(r.result == 1 && failed) << r.log;
+                EXPECT_LT(r.log.size(), 4096u);
+            }
         }
     }
 }
+
+// A reader whose second deltatime() moves the reader before the event after it is decoded.
+class MovingReader : public Recorder<> {
+public:
+    MovingReader(const char* name, uint8_t load, std::function<void(MovingReader&)> move)
+        : Recorder(name, nullptr, load), move_(std::move(move)) {}
+    int deltatime(uint32_t ticks) override {
+        Recorder<>::deltatime(ticks);
+        if (++deltas_ == 2)
+            move_(*this);
+        return 1;
+    }
+
+private:
+    std::function<void(MovingReader&)> move_;
+    int deltas_ = 0;
+};
+
+struct MoveCase {
+    const char* name;
+    std::function<void(MovingReader&)> move;  // the reader stands at 0x1B, on 91 3D 41
+    const char* lines;
+};
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class TrackMove : public testing::TestWithParam<MoveCase> {};
+
+// The track loop's one look at a delta also covers the event after it; once a deltatime()
+// callback has moved the reader, that look is stale and the event is decoded from where
+// the reader now stands.
+TEST_P(TrackMove, EventIsDecodedWhereTheDeltatimeCallbackLeftTheReader) {
+    const MoveCase& c = GetParam();
+    std::string path = scratchpath("input.mid");
+    // Bytes after the track that no event reaches, so that a refill brings other bytes to
+    // where the window stood.
+    writefile(path,
+              concat({onetrack(hexbytes("00 90 3C 40  00 91 3D 41  00 92 3E 42  00 FF 2F 00")),
+                      std::vector<uint8_t>(40, 0x00)}));
+    for (uint8_t load = 0; load <= 1; load++) {
+        SCOPED_TRACE(load);
+        MovingReader r(path.c_str(), load, c.move);
+        EXPECT_EQ(r.run(), 1);
+        EXPECT_EQ(eventlines(r.log), c.lines);
+    }
+}
+
+const MoveCase movecases[] = {
+    // Onto the status of the third note, past its delta.
+    {"seekforward", [](MovingReader& r) { r.seek(0x1F); },
+     "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 2 62 66\ndeltatime 0\nendoftrack\n"},
+    {"seekback", [](MovingReader& r) { r.seek(0x17); },
+     "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 61 65\ndeltatime 0\nnoteon 2 62 66\ndeltatime 0\nendoftrack\n"},
+    {"read", [](MovingReader& r) { EXPECT_NE(r.read(4), nullptr); },
+     "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 2 62 66\ndeltatime 0\nendoftrack\n"},
+    // A look at a whole window refills it: the unread bytes move to its front, so the old
+    // look now points at other bytes. The event is the same.
+    {"peekthatrefills",
+     [](MovingReader& r) {
+         EXPECT_EQ(r.peek(WINDOWSIZE), nullptr);
+         EXPECT_EQ(r.getwinpos(), 0);
+         EXPECT_EQ(r.getfilepos(), 0x1B);
+     },
+     "deltatime 0\nnoteon 0 60 64\ndeltatime 0\nnoteon 1 61 65\ndeltatime 0\n"
+     "noteon 2 62 66\ndeltatime 0\nendoftrack\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Reader, TrackMove, testing::ValuesIn(movecases),
+                         [](const testing::TestParamInfo<MoveCase>& i) { return i.param.name; });
 
 // Huge deltas cost no more than small ones, and the clocks keep the exact sums.
 TEST(Damaged, HugeDeltas) {
     std::vector<uint8_t> events;
     for (int i = 0; i < 2000; i++)
-        events = concat(events, hexbytes("FF FF FF 7F F8"));
+        events = concat({events, hexbytes("FF FF FF 7F F8")});
     std::string path = scratchpath("input.mid");
     writefile(path, onetrack(events));
-    Recorder r(path.c_str());
+    Recorder<> r(path.c_str());
     EXPECT_EQ(r.run(), 1);
     // 2000 * 0x0FFFFFFF ticks = 536870910000, modulo 2^32; at 96 ticks and 500000 us per
     // quarter that is 2796202656250 ms, modulo 2^32.

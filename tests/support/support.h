@@ -1,5 +1,5 @@
-// Helpers shared by the test programs: byte strings written as commented hex, and files
-// in a scratch folder.
+// The GoogleTest part of the test support: scratch folders of the running test and runs of
+// the recorder over a file written there. The parts without GoogleTest come with it.
 #ifndef SEQFILE_TESTS_SUPPORT_H
 #define SEQFILE_TESTS_SUPPORT_H
 
@@ -7,17 +7,24 @@
 #include <string>
 #include <vector>
 
-// Hex byte pairs separated by white space; "//" starts a comment to the end of the line.
-std::vector<uint8_t> hexbytes(const char* text);
-// "4D 54 ..." for logs and failure messages.
-std::string hexstring(const uint8_t* data, size_t len);
-std::string hexstring(const std::vector<uint8_t>& bytes);
+#include "support/bytes.h"
+#include "support/files.h"
+#include "support/recorder.h"
 
 // A path for name inside a scratch folder of the running test, which is made empty on
 // first use by each test.
 std::string scratchpath(const std::string& name);
-void writefile(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> readfile(const std::string& path);
-bool fileexists(const std::string& path);
+
+struct RunResult {
+    std::string log;
+    int result;
+    int32_t eventpos;
+};
+
+// Writes file to the test's scratch folder and runs a Recorder over it.
+RunResult runall(const std::vector<uint8_t>& file, uint16_t flags = 0, uint8_t load = 0,
+                 bool withprogress = false);
+std::string runlog(const std::vector<uint8_t>& file, uint16_t flags = 0, uint8_t load = 0,
+                   bool withprogress = false);
 
 #endif

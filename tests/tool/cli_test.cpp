@@ -122,12 +122,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolCommandLine, testing::ValuesIn(CASES),
                              return std::string(info.param.name);
                          });
 
+namespace {
+
 // Reading that stops early without a report: no callback says why, so the tool must.
-class StoppingSplitter : public TrackSplitter {
+class NoReportSplitter : public TrackSplitter {
 public:
     using TrackSplitter::TrackSplitter;
     int readtrack(int /*track*/) override { return 0; }
 };
+
+}  // namespace
 
 TEST(ToolRun, ReadingStoppedWithoutAReportFails) {
     const char* savedname = inputname;
@@ -143,7 +147,7 @@ TEST(ToolRun, ReadingStoppedWithoutAReportFails) {
         writefile(path, file);
         inputname = path.c_str();
         quiet = 1;
-        StoppingSplitter splitter(inputname);
+        NoReportSplitter splitter(inputname);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         int status = runsplitter(splitter);

@@ -1,10 +1,9 @@
 // Damaged inputs through the built tool, one row each: what the two console streams hold,
 // the exit status, and every file the run leaves beside the input, byte for byte. The
 // tool runs with -q in a scratch folder, so standard error holds no progress display.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -18,36 +17,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 Bytes repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
 
 Bytes hex(const char* text) { return hexbytes(text); }
-
-// "MThd", length 6, format 2, the track count, 96 ticks per quarter.
-Bytes head(int ntracks) {
-    Bytes b = hex("4D 54 68 64 00 00 00 06 00 02");
-    b.push_back((uint8_t)(ntracks >> 8));
-    b.push_back((uint8_t)ntracks);
-    b.push_back(0x00);
-    b.push_back(0x60);
-    return b;
-}
-
-// An "MTrk" chunk whose length field says extra bytes more than the body holds: with
-// extra > 0 the input ends inside the track.
-Bytes track(const Bytes& body, uint32_t extra = 0) {
-    Bytes b = hex("4D 54 72 6B");
-    uint32_t len = (uint32_t)body.size() + extra;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.push_back((uint8_t)(len >> shift));
-    return cat({b, body});
-}
 
 const Bytes FIRST = hex(R"(
     00 90 3C 64         // note on
@@ -118,16 +90,19 @@ const std::string TWOWRITING = "writing o1.mid\nwriting o2.mid\n";
 // counts four bytes the input does not hold.
 DamagedCase truncated(const std::string& name, const char* damage,
                       const Bytes& out2 = SCANSTOPOUT) {
-    Bytes body = cat({hex(SCANSTOP), hex(damage)});
-    return {name, cat({head(2), track(FIRST), track(body, 4)}), EOFERROR, TWOWRITING,
+    Bytes body = concat({hex(SCANSTOP), hex(damage)});
+    return {name, concat({mthd(2, 2), mtrk(FIRST), mtrk(body, 4)}), EOFERROR, TWOWRITING,
             1,    {{"o1.mid", FIRSTOUT}, {"o2.mid", out2}}};
 }
 
 // Track 2 starts with a command the reader refuses; nothing after it is read.
 DamagedCase badcommand(const std::string& command) {
     std::string body = "00 " + command + " 00 FF 2F 00";
-    return {"UnexpectedCommand" + command,
-            cat({head(2), track(FIRST), track(hex(body.c_str()))}),
+    std::string name = "unexpectedcommand" + command;
+    for (char& ch : name)
+        ch = (char)tolower((unsigned char)ch);
+    return {name,
+            concat({mthd(2, 2), mtrk(FIRST), mtrk(hex(body.c_str()))}),
             "// error: unexpected command byte " + command + "\n",
             TWOWRITING,
             1,
@@ -136,91 +111,91 @@ DamagedCase badcommand(const std::string& command) {
 
 std::vector<DamagedCase> cases() {
     std::vector<DamagedCase> c;
-    const Bytes mthd = hex("4D 54 68 64");
+    const Bytes tag = hex("4D 54 68 64");
 
-    c.push_back({"NoMThdAtAll",
-                 cat({hex("4D 54 72 6B 00 00 00 04"), hex("00 FF 2F 00")}),
+    c.push_back({"nomthdatall",
+                 concat({hex("4D 54 72 6B 00 00 00 04"), hex("00 FF 2F 00")}),
                  "// error: missing midi header MThd\n",
                  "",
                  1,
                  {}});
-    c.push_back({"MThdAtTheEnd", cat({hex("00 01 02 03"), mthd}), EOFERROR, "", 1, {}});
-    c.push_back({"HeaderLength7",
-                 cat({hex("4D 54 68 64 00 00 00 07 00 02 00 01 00 60 00"), track(FIRST)}),
+    c.push_back({"mthdattheend", concat({hex("00 01 02 03"), tag}), EOFERROR, "", 1, {}});
+    c.push_back({"headerlength7",
+                 concat({hex("4D 54 68 64 00 00 00 07 00 02 00 01 00 60 00"), mtrk(FIRST)}),
                  "// error: illegal midi header\n",
                  "",
                  1,
                  {}});
-    c.push_back({"Format3",
-                 cat({hex("4D 54 68 64 00 00 00 06 00 03 00 01 00 60"), track(FIRST)}),
+    c.push_back({"format3",
+                 concat({hex("4D 54 68 64 00 00 00 06 00 03 00 01 00 60"), mtrk(FIRST)}),
                  "// error: invalid midi version\n",
                  "",
                  1,
                  {}});
-    c.push_back({"FormatFFFF",
-                 cat({hex("4D 54 68 64 00 00 00 06 FF FF 00 01 00 60"), track(FIRST)}),
+    c.push_back({"formatffff",
+                 concat({hex("4D 54 68 64 00 00 00 06 FF FF 00 01 00 60"), mtrk(FIRST)}),
                  "// error: invalid midi version\n",
                  "",
                  1,
                  {}});
     // A count of 0: no track is read and the run succeeds with no output.
-    c.push_back({"ZeroTracks", cat({head(0), track(FIRST)}), "", "", 0, {}});
+    c.push_back({"zerotracks", concat({mthd(2, 0), mtrk(FIRST)}), "", "", 0, {}});
     // Counts from 32768 are as many tracks: those present are split, and the first one
     // missing fails as in any short file.
-    c.push_back({"Tracks32768",
-                 cat({head(0x8000), track(FIRST)}),
+    c.push_back({"tracks32768",
+                 concat({mthd(2, 0x8000), mtrk(FIRST)}),
                  EOFERROR,
                  "writing o1.mid\n",
                  1,
                  {{"o1.mid", FIRSTOUT}}});
-    c.push_back({"Tracks65535",
-                 cat({head(0xFFFF), track(FIRST), track(FIRST)}),
+    c.push_back({"tracks65535",
+                 concat({mthd(2, 0xFFFF), mtrk(FIRST), mtrk(FIRST)}),
                  EOFERROR,
                  TWOWRITING,
                  1,
                  {{"o1.mid", FIRSTOUT}, {"o2.mid", FIRSTOUT}}});
-    c.push_back({"Tracks32769ThenOtherChunk",
-                 cat({head(0x8001), track(FIRST), hex("4D 54 78 78 00 00 00 00")}),
+    c.push_back({"tracks32769thenotherchunk",
+                 concat({mthd(2, 0x8001), mtrk(FIRST), hex("4D 54 78 78 00 00 00 00")}),
                  "// error: missing midi track MTrk\n",
                  "writing o1.mid\n",
                  1,
                  {{"o1.mid", FIRSTOUT}}});
 
-    Bytes mtrx = track(FIRST);
+    Bytes mtrx = mtrk(FIRST);
     mtrx[3] = 'x';
-    c.push_back({"TagOtherThanMTrk",
-                 cat({head(2), track(FIRST), mtrx}),
+    c.push_back({"tagotherthanmtrk",
+                 concat({mthd(2, 2), mtrk(FIRST), mtrx}),
                  "// error: missing midi track MTrk\n",
                  "writing o1.mid\n",
                  1,
                  {{"o1.mid", FIRSTOUT}}});
     // The track runs to the end of the input, where the next delta time is missing.
-    c.push_back({"ChunkLengthFFFFFFFF",
-                 cat({head(1), track(FIRST, 0xFFFFFFFF - (uint32_t)FIRST.size())}),
+    c.push_back({"chunklengthffffffff",
+                 concat({mthd(2, 1), mtrk(FIRST, 0xFFFFFFFF - (uint32_t)FIRST.size())}),
                  EOFERROR,
                  "writing o1.mid\n",
                  1,
                  {{"o1.mid", FIRSTOUT}}});
 
-    c.push_back(truncated("CutInNoteOn", "20 90 3C"));
-    c.push_back(truncated("CutInNoteOff", "20 80 3C"));
-    c.push_back(truncated("CutInKeyPressure", "20 A0 3C"));
-    c.push_back(truncated("CutInControl", "20 B0 07"));
-    c.push_back(truncated("CutInProgram", "20 C0"));
-    c.push_back(truncated("CutInChannelPressure", "20 D0"));
-    c.push_back(truncated("CutInPitchBend", "20 E0 00"));
-    c.push_back(truncated("CutInRunningStatus", "20 3C"));
-    c.push_back(truncated("CutInSongPosition", "20 F2 00"));
-    c.push_back(truncated("CutInSongSelect", "20 F3"));
-    c.push_back(truncated("CutBeforeMetaType", "20 FF"));
-    c.push_back(truncated("CutInMetaLength", "20 FF 01 85"));
-    c.push_back(truncated("CutInMetaData", "20 FF 01 05 61 62"));
-    c.push_back(truncated("CutInTempo", "20 FF 51 03 07 A1"));
-    c.push_back(truncated("CutInTimeSignature", "20 FF 58 04 04 02"));
-    c.push_back(truncated("CutInDeltaTime", "81", SCANSTOPNODELTAOUT));
+    c.push_back(truncated("cutinnoteon", "20 90 3C"));
+    c.push_back(truncated("cutinnoteoff", "20 80 3C"));
+    c.push_back(truncated("cutinkeypressure", "20 A0 3C"));
+    c.push_back(truncated("cutincontrol", "20 B0 07"));
+    c.push_back(truncated("cutinprogram", "20 C0"));
+    c.push_back(truncated("cutinchannelpressure", "20 D0"));
+    c.push_back(truncated("cutinpitchbend", "20 E0 00"));
+    c.push_back(truncated("cutinrunningstatus", "20 3C"));
+    c.push_back(truncated("cutinsongposition", "20 F2 00"));
+    c.push_back(truncated("cutinsongselect", "20 F3"));
+    c.push_back(truncated("cutbeforemetatype", "20 FF"));
+    c.push_back(truncated("cutinmetalength", "20 FF 01 85"));
+    c.push_back(truncated("cutinmetadata", "20 FF 01 05 61 62"));
+    c.push_back(truncated("cutintempo", "20 FF 51 03 07 A1"));
+    c.push_back(truncated("cutintimesignature", "20 FF 58 04 04 02"));
+    c.push_back(truncated("cutindeltatime", "81", SCANSTOPNODELTAOUT));
     // The look-ahead for a pitch-bend sensitivity finds too few bytes: controller 101 is
     // written on its own, and the control change after it is cut short.
-    c.push_back(truncated("CutAfterRegisteredParameter", "20 B0 65 00  00 B0", hex(R"(
+    c.push_back(truncated("cutafterregisteredparameter", "20 B0 65 00  00 B0", hex(R"(
         4D 54 68 64 00 00 00 06 00 00 00 01 00 60
         4D 54 72 6B 00 00 00 17
         00 FF 51 03 07 A1 20
@@ -230,12 +205,12 @@ std::vector<DamagedCase> cases() {
         00 FF 2F 00
     )")));
     // No F7 before the input ends.
-    DamagedCase cutsysex = truncated("CutInSysex", "20 F0 05 7E 7F");
+    DamagedCase cutsysex = truncated("cutinsysex", "20 F0 05 7E 7F");
     cutsysex.out = "// error: end of sysex not found or sysex too large\n";
     c.push_back(cutsysex);
 
-    c.push_back({"DataByteWithoutRunningStatus",
-                 cat({head(2), track(FIRST), track(hex("00 40 7F  00 FF 2F 00"))}),
+    c.push_back({"databytewithoutrunningstatus",
+                 concat({mthd(2, 2), mtrk(FIRST), mtrk(hex("00 40 7F  00 FF 2F 00"))}),
                  "// error: illegal midi command 40\n",
                  TWOWRITING,
                  1,
@@ -244,41 +219,43 @@ std::vector<DamagedCase> cases() {
         c.push_back(badcommand(command));
 
     // The track holds no F7 at all: the search ends at the chunk's end.
-    c.push_back(
-        {"SysexWithoutF7",
-         cat({head(2), track(FIRST), track(hex("00 F0 05 7E 7F 09 01  00 90 3C 64  00 FF 2F 00"))}),
-         "// error: end of sysex not found or sysex too large\n",
-         TWOWRITING,
-         1,
-         {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
-    // A two-byte length prefix of 1023 (87 7F), 1022 data bytes and F7: 1025 bytes after
-    // F0, one more than the window holds.
-    c.push_back({"Sysex1025Bytes",
-                 cat({head(2), track(FIRST),
-                      track(cat({hex("00 F0 87 7F"), repeat(0x00, 1022), hex("F7 00 FF 2F 00")}))}),
+    c.push_back({"sysexwithoutf7",
+                 concat({mthd(2, 2), mtrk(FIRST),
+                         mtrk(hex("00 F0 05 7E 7F 09 01  00 90 3C 64  00 FF 2F 00"))}),
                  "// error: end of sysex not found or sysex too large\n",
                  TWOWRITING,
                  1,
                  {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
+    // A two-byte length prefix of 1023 (87 7F), 1022 data bytes and F7: 1025 bytes after
+    // F0, one more than the window holds.
+    c.push_back(
+        {"sysex1025bytes",
+         concat({mthd(2, 2), mtrk(FIRST),
+                 mtrk(concat({hex("00 F0 87 7F"), repeat(0x00, 1022), hex("F7 00 FF 2F 00")}))}),
+         "// error: end of sysex not found or sysex too large\n",
+         TWOWRITING,
+         1,
+         {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
     // One byte less fits the window and is copied whole.
-    c.push_back({"Sysex1024Bytes",
-                 cat({head(2), track(FIRST),
-                      track(cat({hex("00 F0 87 7E"), repeat(0x00, 1021), hex("F7 00 FF 2F 00")}))}),
-                 "",
-                 TWOWRITING,
-                 0,
-                 {{"o1.mid", FIRSTOUT},
-                  {"o2.mid", cat({hex(R"(
+    c.push_back(
+        {"sysex1024bytes",
+         concat({mthd(2, 2), mtrk(FIRST),
+                 mtrk(concat({hex("00 F0 87 7E"), repeat(0x00, 1021), hex("F7 00 FF 2F 00")}))}),
+         "",
+         TWOWRITING,
+         0,
+         {{"o1.mid", FIRSTOUT},
+          {"o2.mid", concat({hex(R"(
                       4D 54 68 64 00 00 00 06 00 00 00 01 00 60
                       4D 54 72 6B 00 00 04 0D     // 7 + 1 + 1025 + 4
                       00 FF 51 03 07 A1 20
                       00 F0 87 7E)"),
-                                  repeat(0x00, 1021), hex("F7  00 FF 2F 00")})}}});
+                             repeat(0x00, 1021), hex("F7  00 FF 2F 00")})}}});
     // 40000 text bytes (82 B8 40): warned about by the channel scan and by the event, not
     // written, and its delta goes to the note after it.
-    c.push_back({"Meta40000Bytes",
-                 cat({head(1), track(cat({hex("08 FF 01 82 B8 40"), repeat(0x61, 40000),
-                                          hex("10 90 3C 64  00 FF 2F 00")}))}),
+    c.push_back({"meta40000bytes",
+                 concat({mthd(2, 1), mtrk(concat({hex("08 FF 01 82 B8 40"), repeat(0x61, 40000),
+                                                  hex("10 90 3C 64  00 FF 2F 00")}))}),
                  "",
                  "warning: midi event larger than internal bufsize ignored\n"
                  "writing o1.mid\n"
@@ -306,8 +283,8 @@ std::vector<DamagedCase> cases() {
     const std::string twowarnings =
         "warning: Unrealistic large pause found\n"
         "midi write warning: generating unrealistic large pause\n";
-    c.push_back({"MaximalDeltasInEveryTrack",
-                 cat({head(2), track(maxdelta), track(maxdelta)}),
+    c.push_back({"maximaldeltasineverytrack",
+                 concat({mthd(2, 2), mtrk(maxdelta), mtrk(maxdelta)}),
                  "",
                  "writing o1.mid\n" + twowarnings + twowarnings + "writing o2.mid\n" + twowarnings +
                      twowarnings,
@@ -315,8 +292,8 @@ std::vector<DamagedCase> cases() {
                  {{"o1.mid", maxdeltaout}, {"o2.mid", maxdeltaout}}});
     // A dropped key signature between two of them: the pause is more than four bytes of
     // delta can say, and the writer clips it.
-    c.push_back({"DroppedEventBetweenMaximalDeltas",
-                 cat({head(1), track(hex(R"(
+    c.push_back({"droppedeventbetweenmaximaldeltas",
+                 concat({mthd(2, 1), mtrk(hex(R"(
                      FF FF FF 7F FF 59 02 00 00    // key signature, dropped
                      FF FF FF 7F 90 3C 64
                      00 FF 2F 00)"))}),
@@ -332,16 +309,16 @@ std::vector<DamagedCase> cases() {
                      00 FF 2F 00
                  )")}}});
 
-    DamagedCase same{"InputIsFirstOutput",
-                     cat({head(1), track(FIRST)}),
+    DamagedCase same{"inputisfirstoutput",
+                     concat({mthd(2, 1), mtrk(FIRST)}),
                      "",
                      "o1.mid: output file is the input file\n",
                      1,
                      {}};
     same.inputname = "o1.mid";
     c.push_back(same);
-    DamagedCase nofolder{"PrefixFolderMissing",
-                         cat({head(1), track(FIRST)}),
+    DamagedCase nofolder{"prefixfoldermissing",
+                         concat({mthd(2, 1), mtrk(FIRST)}),
                          "",
                          std::string("nodir/o1.mid: ") + strerror(ENOENT) + "\n",
                          1,
@@ -356,15 +333,9 @@ class Damaged : public testing::TestWithParam<DamagedCase> {};
 // The files in the scratch folder, the input and runprogram's own captures left out.
 std::vector<std::string> leftfiles(const std::string& dir, const std::string& input) {
     std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (struct dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != input && name[0] != '.')
-                names.push_back(name);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
+    for (const std::string& name : listfolder(dir))
+        if (name != input && name[0] != '.')
+            names.push_back(name);
     return names;
 }
 

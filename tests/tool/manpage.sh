@@ -1,11 +1,33 @@
 #!/bin/sh
-# Renders the man page and fails on any warning groff gives; skips without groff.
+# Renders every page in the man folder given and fails on any warning groff gives or on a
+# page without an EXIT STATUS section; skips without groff.
 command -v groff >/dev/null 2>&1 || { echo "groff not found"; exit 77; }
-page="$1"
-warnings=$(groff -man -ww -Tutf8 "$page" 2>&1 >/dev/null) || { echo "$warnings"; exit 1; }
-if [ -n "$warnings" ]; then
-    echo "$warnings"
-    exit 1
-fi
-# A page that renders to nothing would pass the check above.
-groff -man -Tutf8 -P-cbou "$page" 2>/dev/null | grep -q "EXIT STATUS" || { echo "no EXIT STATUS"; exit 1; }
+
+# 0 when page renders without a warning and has an EXIT STATUS section.
+checkpage() {
+    warnings=$(groff -man -ww -Tutf8 "$1" 2>&1 >/dev/null) || { echo "$warnings"; return 1; }
+    if [ -n "$warnings" ]; then
+        echo "$warnings"
+        return 1
+    fi
+    # A page that renders to nothing would pass the check above.
+    if ! groff -man -Tutf8 -P-cbou "$1" 2>/dev/null | grep -q "EXIT STATUS"; then
+        echo "no EXIT STATUS"
+        return 1
+    fi
+}
+
+status=0
+pages=0
+for page in "$1"/*.1; do
+    [ -f "$page" ] || continue
+    pages=$((pages + 1))
+    if checkpage "$page"; then
+        echo "$page renders without warnings"
+    else
+        echo "$page fails"
+        status=1
+    fi
+done
+[ "$pages" -gt 0 ] || { echo "no man page in $1"; exit 1; }
+exit $status

@@ -9,23 +9,20 @@
 
 namespace {
 
-// A format-1 file: the header with division, one MTrk chunk per body.
-std::vector<uint8_t> format1(int ntracks, int division, const std::vector<std::string>& bodies) {
-    std::vector<uint8_t> file = format2(ntracks, division, bodies);
-    file[9] = 1;
+// A file of the format: the header with division, one MTrk chunk per body of hex text.
+std::vector<uint8_t> smffile(int format, int division, const std::vector<std::string>& bodies) {
+    std::vector<uint8_t> file = mthd(format, (int)bodies.size(), division);
+    for (const std::string& body : bodies)
+        file = concat({file, mtrk(hexbytes(body.c_str()))});
     return file;
 }
 
 std::vector<uint8_t> format1(const std::vector<std::string>& bodies) {
-    return format1((int)bodies.size(), 96, bodies);
+    return smffile(1, 96, bodies);
 }
 
 // What mergeseq must write: format 0, one track of body, division 96.
-std::vector<uint8_t> merged(const char* body) {
-    std::vector<uint8_t> file = format2(96, {body});
-    file[9] = 0;
-    return file;
-}
+std::vector<uint8_t> merged(const char* body) { return smffile(0, 96, {body}); }
 
 ProgramRun merge(const std::vector<std::string>& args) {
     return runprogram(MERGESEQ_PATH, args, scratchdir());
@@ -50,7 +47,7 @@ const struct {
     {"song.mid", format1({TRACK1, TRACK2})},
     {"format0.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 00 01 00 60"
                              "4D 54 72 6B 00 00 00 04  00 FF 2F 00")},
-    {"format2.mid", format2(96, {TRACK1})},
+    {"format2.mid", smffile(2, 96, {TRACK1})},
     {"notracks.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60")},
     // The counts alone: they are refused before a chunk is looked for.
     {"tracks255.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60")},
@@ -322,9 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeOutput, testing::ValuesIn(MERGES),
 
 TEST(MergeOutput, FormatZeroIsCopiedInTheWritersForm) {
     // A note-off of velocity 0 after a note-on is written as a note-on of velocity 0.
-    std::vector<uint8_t> in = format2(96, {"00 90 3C 64  60 80 3C 00  00 FF 2F 00"});
-    in[9] = 0;
-    writefile(scratchpath("in.mid"), in);
+    writefile(scratchpath("in.mid"), smffile(0, 96, {"00 90 3C 64  60 80 3C 00  00 FF 2F 00"}));
     ProgramRun r = merge({"-q", "in.mid"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
@@ -332,7 +327,7 @@ TEST(MergeOutput, FormatZeroIsCopiedInTheWritersForm) {
 }
 
 TEST(MergeOutput, DivisionIsTheInputs) {
-    writefile(scratchpath("in.mid"), format1(2, 480, {"00 FF 2F 00", "00 FF 2F 00"}));
+    writefile(scratchpath("in.mid"), smffile(1, 480, {"00 FF 2F 00", "00 FF 2F 00"}));
     ProgramRun r = merge({"-q", "in.mid"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),

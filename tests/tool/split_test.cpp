@@ -43,19 +43,19 @@ TEST_P(SplitTrack, WritesTheTrackAsFormat0) {
 }
 
 const TrackCase trackcases[] = {
-    {"EmptyChunk", 96, "",
+    {"emptychunk", 96, "",
      HEAD96 + "4D 54 72 6B 00 00 00 0B" + TEMPO +
          "00 FF 2F 00      // the writer's own end of track"},
-    {"OnlyEndOfTrack", 96, "00 FF 2F 00",
+    {"onlyendoftrack", 96, "00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 0B" + TEMPO + "00 FF 2F 00"},
-    {"EndOfTrackAt480", 96, "83 60 FF 2F 00",
+    {"endoftrackat480", 96, "83 60 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 0C" + TEMPO +
          "83 60 FF 2F 00   // the track keeps its length of 480 ticks"},
-    {"Division480", 480, "00 FF 2F 00",
+    {"division480", 480, "00 FF 2F 00",
      "4D 54 68 64 00 00 00 06 00 00 00 01 01 E0   // division 480\n"
      "4D 54 72 6B 00 00 00 0B" +
          TEMPO + "00 FF 2F 00"},
-    {"KeySignatureDroppedDeltaCarried", 96,
+    {"keysignaturedroppeddeltacarried", 96,
      "00 FF 59 02 00 00   // C major\n"
      "60 90 3C 64         // note on 96 ticks later\n"
      "60 3C 00            // note off by running status\n"
@@ -64,13 +64,13 @@ const TrackCase trackcases[] = {
          "60 90 3C 64  // still at tick 96\n"
          "60 3C 00\n"
          "00 FF 2F 00"},
-    {"OwnTempoAfterTheFixedOne", 96,
+    {"owntempoafterthefixedone", 96,
      "00 FF 51 03 06 1A 80   // 400000\n"
      "00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 12" + TEMPO +
          "00 FF 51 03 06 1A 80   // both at delta 0, the track's own second\n"
          "00 FF 2F 00"},
-    {"ResetsDroppedOtherSysexCopied", 96,
+    {"resetsdroppedothersysexcopied", 96,
      "00 F0 05 7E 7F 09 01 F7                     // GM system on\n"
      "10 F0 0A 41 10 42 12 40 00 7F 00 41 F7      // GS reset\n"
      "10 F0 0A 41 10 42 12 40 00 7F 7F 42 F7      // GS exit\n"
@@ -80,19 +80,19 @@ const TrackCase trackcases[] = {
      HEAD96 + "4D 54 72 6B 00 00 00 13" + TEMPO +
          "40 F0 05 7E 7F 09 02 F7   // the four deltas of the resets added up\n"
          "00 FF 2F 00"},
-    {"BendRangeAsThreeControls", 96,
+    {"bendrangeasthreecontrols", 96,
      "60 B0 65 00 00 B0 64 00 00 B0 06 0C   // pitch-bend sensitivity 12\n"
      "00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 17" + TEMPO +
          "60 B0 65 00 00 B0 64 00 00 B0 06 0C\n"
          "00 FF 2F 00"},
-    {"ParameterNumbersByRunningStatus", 96,
+    {"parameternumbersbyrunningstatus", 96,
      "60 B0 65 00 00 64 00 00 06 0C   // not merged: running status\n"
      "00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 17" + TEMPO +
          "60 B0 65 00 00 B0 64 00 00 B0 06 0C   // control statuses are always written\n"
          "00 FF 2F 00"},
-    {"NoteOffRewrittenByRunningStatus", 96,
+    {"noteoffrewrittenbyrunningstatus", 96,
      "00 90 3C 64    // note on\n"
      "60 80 3C 00    // note off of velocity 0\n"
      "00 80 3E 40    // note off of velocity 64\n"
@@ -102,7 +102,7 @@ const TrackCase trackcases[] = {
          "60 3C 00       // a note on of velocity 0 without its status\n"
          "00 80 3E 40    // a real velocity stays a note off\n"
          "00 FF 2F 00"},
-    {"NoteOffKeptWithoutNoteOnBefore", 96,
+    {"noteoffkeptwithoutnoteonbefore", 96,
      "00 80 3C 00    // note off of velocity 0 first: the last status is the tempo's\n"
      "00 91 3C 64    // note on, channel 1\n"
      "00 80 3C 00    // note off of velocity 0, channel 0\n"
@@ -112,7 +112,7 @@ const TrackCase trackcases[] = {
          "00 91 3C 64\n"
          "00 90 3C 00    // a note on of velocity 0, with its status for channel 0\n"
          "00 FF 2F 00"},
-    {"MetaBetweenNotesBreaksRunningStatus", 96,
+    {"metabetweennotesbreaksrunningstatus", 96,
      "00 90 3C 40\n"
      "00 FF 01 03 61 62 63   // text \"abc\"\n"
      "00 3C 00               // note off by running status across the text\n"
@@ -122,7 +122,7 @@ const TrackCase trackcases[] = {
          "00 FF 01 03 61 62 63\n"
          "00 80 3C 00            // after a meta the note status is written again\n"
          "00 FF 2F 00"},
-    {"NoteStatusKeptBeforeHighDataByte", 96,
+    {"notestatuskeptbeforehighdatabyte", 96,
      "00 90 3C 64\n"
      "00 90 C8 64    // a note on whose first data byte is C8\n"
      "00 FF 2F 00",
@@ -130,7 +130,7 @@ const TrackCase trackcases[] = {
          "00 90 3C 64\n"
          "00 90 C8 64    // without its status C8 would read as a program change\n"
          "00 FF 2F 00"},
-    {"UndecodedMetaCopiedUnchanged", 96,
+    {"undecodedmetacopiedunchanged", 96,
      "00 FF 7F 03 00 00 41      // sequencer specific\n"
      "00 FF 20 02 00 00         // channel prefix of the wrong length\n"
      "00 FF 59 02 08 00         // key signature of 8 sharps\n"
@@ -148,7 +148,7 @@ const TrackCase trackcases[] = {
          "00 FF 54 04 01 02 03 04\n"
          "00 FF 0A 02 68 69\n"
          "00 FF 2F 00"},
-    {"DroppedMetaDeltasCarried", 96,
+    {"droppedmetadeltascarried", 96,
      "00 FF 00 02 00 07         // sequence number\n"
      "10 FF 20 01 03            // channel prefix\n"
      "10 FF 21 01 01            // port\n"
@@ -159,7 +159,7 @@ const TrackCase trackcases[] = {
      HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO +
          "50 90 3C 64      // at tick 80 as in the input\n"
          "20 FF 2F 00"},
-    {"LargePauseWarnedTwice", 96,
+    {"largepausewarnedtwice", 96,
      "88 80 80 00 90 3C 64   // note on after 0x1000000 ticks\n"
      "00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 12" + TEMPO +
@@ -167,7 +167,7 @@ const TrackCase trackcases[] = {
          "00 FF 2F 00",
      "warning: Unrealistic large pause found\n"
      "midi write warning: generating unrealistic large pause\n"},
-    {"InvalidValuesWarnedAndCopied", 96,
+    {"invalidvalueswarnedandcopied", 96,
      "00 B0 07 90   // volume 0x90\n"
      "00 C0 85      // program 0x85\n"
      "00 FF 2F 00",
@@ -177,13 +177,13 @@ const TrackCase trackcases[] = {
          "00 FF 2F 00",
      "warning: invalid control value used\n"
      "warning: invalid program used\n"},
-    {"EventsAfterEndOfTrackKept", 96,
+    {"eventsafterendoftrackkept", 96,
      "10 FF 2F 00   // end of track inside the chunk\n"
      "20 90 3C 64   // and an event after it\n",
      HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO +
          "30 90 3C 64\n"
          "00 FF 2F 00"},
-    {"EveryKindOfEvent", 96,
+    {"everykindofevent", 96,
      "01 FF 00 02 00 01            // sequence number: dropped\n"
      "01 FF 01 04 74 65 78 74      // text\n"
      "01 FF 02 01 63               // copyright\n"
@@ -274,21 +274,21 @@ std::string longsysex() {
 // it, so that a reader that goes by the prefix frames it the same way.
 const std::string CORRECTED = "midi write warning: sysex length prefix corrected\n";
 const TrackCase sysexcases[] = {
-    {"OneShort", 96, "00 F0 02 43 10 F7  00 FF 2F 00",
+    {"oneshort", 96, "00 F0 02 43 10 F7  00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 11" + TEMPO + "00 F0 03 43 10 F7  00 FF 2F 00", CORRECTED},
     // The reader hands on F0 02 43 10 F7 whole; its F0 is written once.
-    {"WholeEvent", 96, "00 F0 F0 02 43 10 F7  00 FF 2F 00",
+    {"wholeevent", 96, "00 F0 F0 02 43 10 F7  00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 11" + TEMPO + "00 F0 03 43 10 F7  00 FF 2F 00", CORRECTED},
-    {"OnlyF7", 96, "00 F0 F7  00 FF 2F 00",
+    {"onlyf7", 96, "00 F0 F7  00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO + "00 F0 01 F7  00 FF 2F 00", CORRECTED},
-    {"TwoByteCount", 96, "00 F0 81 00 41 F7  00 FF 2F 00",
+    {"twobytecount", 96, "00 F0 81 00 41 F7  00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 10" + TEMPO + "00 F0 02 41 F7  00 FF 2F 00", CORRECTED},
-    {"CountUnfinished", 96, "00 F0 81 F7  00 FF 2F 00",
+    {"countunfinished", 96, "00 F0 81 F7  00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 10" + TEMPO + "00 F0 02 81 F7  00 FF 2F 00", CORRECTED},
     // Not one of the resets, so it is copied, as it stands.
-    {"WellFormed", 96, "00 F0 05 7E 7F 09 02 F7  00 FF 2F 00",
+    {"wellformed", 96, "00 F0 05 7E 7F 09 02 F7  00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 13" + TEMPO + "00 F0 05 7E 7F 09 02 F7  00 FF 2F 00"},
-    {"WellFormed128", 96, "00 F0 " + longsysex() + "00 FF 2F 00",
+    {"wellformed128", 96, "00 F0 " + longsysex() + "00 FF 2F 00",
      HEAD96 + "4D 54 72 6B 00 00 00 8F" + TEMPO + "00 F0 " + longsysex() + "00 FF 2F 00"},
 };
 
@@ -373,10 +373,10 @@ TEST_P(SplitPrefix, NamesTheFilesAfterThePrefix) {
 }
 
 const PrefixCase prefixcases[] = {
-    {"Word", "song", "song1.mid"},
-    {"Directory", "sub/dir/take", "sub/dir/take1.mid"},
-    {"DirectoryOnly", "sub/", "sub/1.mid"},
-    {"EndsInDigit", "mix7-", "mix7-1.mid"},
+    {"word", "song", "song1.mid"},
+    {"directory", "sub/dir/take", "sub/dir/take1.mid"},
+    {"directoryonly", "sub/", "sub/1.mid"},
+    {"endsindigit", "mix7-", "mix7-1.mid"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitPrefix, testing::ValuesIn(prefixcases),

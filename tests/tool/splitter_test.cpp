@@ -43,13 +43,13 @@ protected:
         prefix = scratchpath("out");
         outprefix = prefix.c_str();
         curwriter = nullptr;
-        writefailed = 0;
+        outputfailed = 0;
     }
     void TearDown() override {
         closeoutput();
         outprefix = "out";
         quiet = 0;
-        writefailed = 0;
+        outputfailed = 0;
     }
     std::string prefix;
 };
@@ -83,14 +83,14 @@ TEST_F(SplitterClass, WriterLeftOpenByRunIsClosedByTheStepAfterIt) {
 
     closeoutput();
     EXPECT_EQ(curwriter, nullptr);
-    EXPECT_EQ(writefailed, 0);
+    EXPECT_EQ(outputfailed, 0);
     EXPECT_EQ(hexstring(readfile(prefix + "1.mid")), hexstring(hexbytes(BROKENOUT)));
 }
 
 TEST_F(SplitterClass, ClosingWithNothingOpenDoesNothing) {
     closeoutput();
     EXPECT_EQ(curwriter, nullptr);
-    EXPECT_EQ(writefailed, 0);
+    EXPECT_EQ(outputfailed, 0);
 }
 
 TEST_F(SplitterClass, ErrorCompletesTheFileBeforeItStops) {
@@ -145,8 +145,8 @@ TEST_P(SplitterRefusal, LeavesNoWriter) {
 }
 
 const RefusalCase refusals[] = {
-    {"MissingFolder", "nodir/x", true, ": No such file or directory\n"},
-    {"NameTooLong", std::string(300, 'z'), false, "output file name too long\n"},
+    {"missingfolder", "nodir/x", true, ": No such file or directory\n"},
+    {"nametoolong", std::string(300, 'z'), false, "output file name too long\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitterRefusal, testing::ValuesIn(refusals),

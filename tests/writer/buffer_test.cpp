@@ -11,11 +11,6 @@ void put(SmfWriter& w, const std::vector<uint8_t>& bytes) {
     w.putbytes((int32_t)bytes.size(), bytes.data());
 }
 
-std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class Buffer : public testing::Test {
 protected:
     std::string path = scratchpath("out.mid");
@@ -38,7 +33,7 @@ TEST_F(Buffer, FullBufferIsWrittenOnlyWhenTheNextByteComes) {
     EXPECT_EQ(w.getbufpos(), 1);
     EXPECT_EQ(w.getbuflen(), 1);
     EXPECT_EQ(w.getfilesize(), WINDOWSIZE + 1);
-    EXPECT_EQ(finish(), concat(pattern(WINDOWSIZE), {0x55}));
+    EXPECT_EQ(finish(), concat({pattern(WINDOWSIZE), {0x55}}));
 }
 
 TEST_F(Buffer, BlockLargerThanTheRoomLeftStartsANewBuffer) {
@@ -47,7 +42,7 @@ TEST_F(Buffer, BlockLargerThanTheRoomLeftStartsANewBuffer) {
     EXPECT_EQ(w.streampos(), WINDOWSIZE - 5);
     EXPECT_EQ(w.getbufpos(), 10);
     EXPECT_EQ(w.getbuflen(), 10);
-    EXPECT_EQ(finish(), concat(pattern(WINDOWSIZE - 5), pattern(10, 0xA0)));
+    EXPECT_EQ(finish(), concat({pattern(WINDOWSIZE - 5), pattern(10, 0xA0)}));
 }
 
 TEST_F(Buffer, BlockOfExactlyTheBufferSizeIsBufferedWhole) {
@@ -106,7 +101,7 @@ TEST_F(Buffer, PatchOutsideTheBufferLandsAtItsPlaceAndNeverShortensTheFile) {
     EXPECT_EQ(w.streampos(), 8);  // the 4 patched bytes went out at position 4
     EXPECT_EQ(w.getbuflen(), 0);
     put(w, hexbytes("EE FF"));
-    std::vector<uint8_t> want = concat(pattern(1500), hexbytes("EE FF"));
+    std::vector<uint8_t> want = concat({pattern(1500), hexbytes("EE FF")});
     want[4] = 0xAA;
     want[5] = 0xBB;
     want[6] = 0xCC;
@@ -125,7 +120,7 @@ TEST_F(Buffer, BlockLargerThanTheBufferIsWrittenWholeAtItsPosition) {
     w.seek(2);
     put(w, hexbytes("AB CD"));
     std::vector<uint8_t> want =
-        concat(concat(pattern(10, 0xF0), pattern(3000)), hexbytes("11 22 33 44 55"));
+        concat({pattern(10, 0xF0), pattern(3000), hexbytes("11 22 33 44 55")});
     want[2] = 0xAB;
     want[3] = 0xCD;
     EXPECT_EQ(finish(), want);
@@ -138,7 +133,7 @@ TEST_F(Buffer, BlockLargerThanTheBufferOverwritesBufferedBytes) {
     w.seek(10);
     put(w, pattern(2000));
     EXPECT_EQ(w.getfilesize(), 2010);
-    EXPECT_EQ(finish(), concat(pattern(10, 0x80), pattern(2000)));
+    EXPECT_EQ(finish(), concat({pattern(10, 0x80), pattern(2000)}));
 }
 
 TEST_F(Buffer, EmptyOrNullBlockChangesNothing) {

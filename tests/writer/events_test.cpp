@@ -331,9 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00", ""},
         EventCase{"wellformed128",
                   [](SmfWriter& w) {
-                      std::vector<uint8_t> d = hexbytes("81 00");
-                      std::vector<uint8_t> body = pattern(128);
-                      d.insert(d.end(), body.begin(), body.end());
+                      std::vector<uint8_t> d = concat({hexbytes("81 00"), pattern(128)});
                       w.sysex(130, d.data());
                   },
                   "00 F0 81 00  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"
@@ -490,6 +488,72 @@ TEST(EventsLong, MetaEventLargerThanTheBufferIsWrittenWhole) {
     want.insert(want.end(), eot.begin(), eot.end());
     EXPECT_EQ(data, want);
     EXPECT_EQ(log, "");
+}
+
+// A channel message is stored in one step only when the buffer has room for the longest
+// one; nearer its end the message takes the general path byte by byte. Every byte of a
+// tail of each kind of event crosses the end of the first buffer one position at a time,
+// behind a text event that grows by a byte per step, and the file stays the same but for
+// the shift.
+TEST(EventsBufferEdge, EveryTailByteAcrossTheFirstBufferEnd) {
+    const std::vector<uint8_t> head = hexbytes(R"(
+        4D 54 68 64 00 00 00 06 00 00 00 01 00 60    // MThd, format 0, 1 track, 96 ticks
+        4D 54 72 6B                                  // MTrk; the length follows
+    )");
+    const std::vector<uint8_t> tail = hexbytes(R"(
+        00 90 3C 64                  // note on
+        00 3E 64                     // the same note status, left out
+        81 80 80 00 3C 00            // a four-byte delta; note off as note on, velocity 0
+        FF FF FF 7F B1 07 64         // a delta clipped to four bytes; volume
+        00 91 3C 40                  // rawevent
+        00 3E 40                     // rawevent of the same note status, left out
+        00 F0 04 7D 01 02 F7         // sysex
+        00 90 40 64                  // note on: the status again after the sysex
+        00 FF 2F 00                  // end of track
+    )");
+    const uint8_t raw1[2] = {0x3C, 0x40};
+    const uint8_t raw2[2] = {0x3E, 0x40};
+    const uint8_t sysex[5] = {0x04, 0x7D, 0x01, 0x02, 0xF7};
+    // The text's data start at 22 + 5 (its length takes two bytes); the tail starts after
+    // them, from where its end lies a little before the buffer's end to the buffer's end.
+    const int data = 22 + 5;
+    const int first = WINDOWSIZE - data - (int)tail.size() - 8;
+    for (int pad = first; pad <= WINDOWSIZE - data; pad++) {
+        SCOPED_TRACE(pad);
+        std::string path = scratchpath("out.mid");
+        LogWriter w(path);
+        w.header(0, 1, 96);
+        w.trackstart();
+        std::string text((size_t)pad, 't');
+        w.textevent(1, pad, text.c_str());
+        w.noteon(0, 60, 100);
+        w.noteon(0, 62, 100);
+        w.deltatime(0x200000);
+        w.noteoff(0, 60, 0);
+        w.deltatime(0xFFFFFFFF);
+        w.volume(1, 100);
+        w.rawevent(0x91, 2, raw1);
+        w.rawevent(0x91, 2, raw2);
+        w.sysex(5, sysex);
+        w.noteon(0, 64, 100);
+        EXPECT_EQ(w.close(), 1);
+        EXPECT_EQ(w.log,
+                  "warning generating unrealistic large pause\n"
+                  "warning delta time too large, clipped\n");
+
+        uint32_t len = 5 + (uint32_t)pad + (uint32_t)tail.size();
+        std::vector<uint8_t> before = head;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            before.push_back((uint8_t)(len >> shift));
+        std::vector<uint8_t> textevent = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | pad >> 7),
+                                          (uint8_t)(pad & 0x7F)};
+        before.insert(before.end(), textevent.begin(), textevent.end());
+        before.insert(before.end(), text.begin(), text.end());
+        std::vector<uint8_t> file = readfile(path);
+        ASSERT_EQ(file.size(), before.size() + tail.size());
+        EXPECT_EQ(hexstring(file.data(), before.size()), hexstring(before));
+        EXPECT_EQ(hexstring(file.data() + before.size(), tail.size()), hexstring(tail));
+    }
 }
 
 class EventsRefused : public testing::Test {

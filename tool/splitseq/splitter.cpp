@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "seqfile/extras/forward.h"
+
 const char* outprefix = "out";
 const ToolCommand splitcommand = {"splitseq",
                                   "splitseq splits midi2 sequences into some midi0 sequences\n"
@@ -12,13 +14,13 @@ const ToolCommand splitcommand = {"splitseq",
                                   "-prefix", &outprefix};
 SmfWriter* curwriter = nullptr;
 char outname[256] = "";
-int writefailed = 0;
+int outputfailed = 0;
 
 void closeoutput() {
     if (curwriter == nullptr)
         return;
     if (!curwriter->close())
-        writefailed = 1;
+        outputfailed = 1;
     delete curwriter;
     curwriter = nullptr;
 }
@@ -59,187 +61,140 @@ int TrackSplitter::trackend(int) {
 }
 
 // Each forwarder hands its arguments unchanged to the writer operation of the same name.
-// The reader calls them only between trackstart() and trackend(), so curwriter is set.
+// The reader calls them only between trackstart() and trackend(), so curwriter is set, as
+// forwardto needs.
 int TrackSplitter::deltatime(uint32_t ticks) {
-    curwriter->deltatime(ticks);
-    return 1;
+    return forwardto<&SmfWriter::deltatime>(curwriter, ticks);
 }
 
 int TrackSplitter::metaevent(int type, int32_t length, const uint8_t* data) {
-    curwriter->metaevent(type, length, data);
-    return 1;
+    return forwardto<&SmfWriter::metaevent>(curwriter, type, length, data);
 }
 
 int TrackSplitter::textevent(int type, int32_t length, const char*, const uint8_t* data) {
-    curwriter->textevent(type, length, (const char*)data);
-    return 1;
+    return forwardto<&SmfWriter::textevent>(curwriter, type, length, (const char*)data);
 }
 
 int TrackSplitter::endoftrack() { return 1; }
 
 int TrackSplitter::timesig(int numerator, int denom, int clocks, int thirtyseconds) {
-    curwriter->timesig(numerator, denom, clocks, thirtyseconds);
-    return 1;
+    return forwardto<&SmfWriter::timesig>(curwriter, numerator, denom, clocks, thirtyseconds);
 }
 
 int TrackSplitter::tempo(uint32_t msperbeat) {
-    curwriter->tempo(msperbeat);
-    return 1;
+    return forwardto<&SmfWriter::tempo>(curwriter, msperbeat);
 }
 
 int TrackSplitter::program(int channel, int program) {
-    curwriter->program(channel, program);
-    return 1;
+    return forwardto<&SmfWriter::program>(curwriter, channel, program);
 }
 
 int TrackSplitter::control(int channel, int controller, int value) {
-    curwriter->control(channel, controller, value);
-    return 1;
+    return forwardto<&SmfWriter::control>(curwriter, channel, controller, value);
 }
 
 int TrackSplitter::bankselect(int channel, int value) {
-    curwriter->bankselect(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::bankselect>(curwriter, channel, value);
 }
 
 int TrackSplitter::modulation(int channel, int value) {
-    curwriter->modulation(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::modulation>(curwriter, channel, value);
 }
 
 int TrackSplitter::breath(int channel, int value) {
-    curwriter->breath(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::breath>(curwriter, channel, value);
 }
 
 int TrackSplitter::foot(int channel, int value) {
-    curwriter->foot(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::foot>(curwriter, channel, value);
 }
 
 int TrackSplitter::portamentotime(int channel, int value) {
-    curwriter->portamentotime(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::portamentotime>(curwriter, channel, value);
 }
 
 int TrackSplitter::dataentry(int channel, int value) {
-    curwriter->dataentry(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::dataentry>(curwriter, channel, value);
 }
 
 int TrackSplitter::volume(int channel, int value) {
-    curwriter->volume(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::volume>(curwriter, channel, value);
 }
 
 int TrackSplitter::pan(int channel, int value) {
-    curwriter->pan(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::pan>(curwriter, channel, value);
 }
 
 int TrackSplitter::expression(int channel, int value) {
-    curwriter->expression(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::expression>(curwriter, channel, value);
 }
 
 int TrackSplitter::banklsb(int channel, int value) {
-    curwriter->banklsb(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::banklsb>(curwriter, channel, value);
 }
 
 int TrackSplitter::sustain(int channel, int value) {
-    curwriter->sustain(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::sustain>(curwriter, channel, value);
 }
 
 int TrackSplitter::reverb(int channel, int value) {
-    curwriter->reverb(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::reverb>(curwriter, channel, value);
 }
 
 int TrackSplitter::chorus(int channel, int value) {
-    curwriter->chorus(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::chorus>(curwriter, channel, value);
 }
 
 int TrackSplitter::dataincrement(int channel, int value) {
-    curwriter->dataincrement(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::dataincrement>(curwriter, channel, value);
 }
 
 int TrackSplitter::datadecrement(int channel, int value) {
-    curwriter->datadecrement(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::datadecrement>(curwriter, channel, value);
 }
 
 int TrackSplitter::noteon(int channel, int note, int velocity) {
-    curwriter->noteon(channel, note, velocity);
-    return 1;
+    return forwardto<&SmfWriter::noteon>(curwriter, channel, note, velocity);
 }
 
 int TrackSplitter::noteoff(int channel, int note, int velocity) {
-    curwriter->noteoff(channel, note, velocity);
-    return 1;
+    return forwardto<&SmfWriter::noteoff>(curwriter, channel, note, velocity);
 }
 
 int TrackSplitter::pitchbend(int channel, int value) {
-    curwriter->pitchbend(channel, value);
-    return 1;
+    return forwardto<&SmfWriter::pitchbend>(curwriter, channel, value);
 }
 
 int TrackSplitter::keypressure(int channel, int note, int pressure) {
-    curwriter->keypressure(channel, note, pressure);
-    return 1;
+    return forwardto<&SmfWriter::keypressure>(curwriter, channel, note, pressure);
 }
 
 int TrackSplitter::chanpressure(int channel, int pressure) {
-    curwriter->chanpressure(channel, pressure);
-    return 1;
+    return forwardto<&SmfWriter::chanpressure>(curwriter, channel, pressure);
 }
 
 int TrackSplitter::songposition(int position) {
-    curwriter->songposition(position);
-    return 1;
+    return forwardto<&SmfWriter::songposition>(curwriter, position);
 }
 
 int TrackSplitter::songselect(int song) {
-    curwriter->songselect(song);
-    return 1;
+    return forwardto<&SmfWriter::songselect>(curwriter, song);
 }
 
-int TrackSplitter::tunerequest() {
-    curwriter->tunerequest();
-    return 1;
-}
+int TrackSplitter::tunerequest() { return forwardto<&SmfWriter::tunerequest>(curwriter); }
 
-int TrackSplitter::timingclock() {
-    curwriter->timingclock();
-    return 1;
-}
+int TrackSplitter::timingclock() { return forwardto<&SmfWriter::timingclock>(curwriter); }
 
-int TrackSplitter::songstart() {
-    curwriter->songstart();
-    return 1;
-}
+int TrackSplitter::songstart() { return forwardto<&SmfWriter::songstart>(curwriter); }
 
-int TrackSplitter::songcontinue() {
-    curwriter->songcontinue();
-    return 1;
-}
+int TrackSplitter::songcontinue() { return forwardto<&SmfWriter::songcontinue>(curwriter); }
 
-int TrackSplitter::songstop() {
-    curwriter->songstop();
-    return 1;
-}
+int TrackSplitter::songstop() { return forwardto<&SmfWriter::songstop>(curwriter); }
 
-int TrackSplitter::activesensing() {
-    curwriter->activesensing();
-    return 1;
-}
+int TrackSplitter::activesensing() { return forwardto<&SmfWriter::activesensing>(curwriter); }
 
 int TrackSplitter::sysex(int32_t length, const uint8_t* data) {
-    curwriter->sysex(length, data);
-    return 1;
+    return forwardto<&SmfWriter::sysex>(curwriter, length, data);
 }
 
 int TrackSplitter::error(const char* message) {
@@ -278,7 +233,7 @@ int runsplitter(TrackSplitter& splitter) {
     }
     // A track that reading left open without a report still gets a complete file.
     closeoutput();
-    if (writefailed)
+    if (outputfailed)
         status = 1;
     return status;
 }

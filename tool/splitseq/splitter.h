@@ -14,12 +14,12 @@ extern SmfWriter* curwriter;
 // The output name of the current track: outprefix, the track number from 1, ".mid".
 extern char outname[256];
 // Set when a write or the close of an output file failed; the tool then ends with 1.
-extern int writefailed;
+extern int outputfailed;
 
 // Completes and closes the file of curwriter, if one is open, and clears curwriter. Used
 // at each track end, before a read error ends the program, and by main after run() for a
 // track that reading left open. A failed write or close was reported by the writer; it
-// sets writefailed.
+// sets outputfailed.
 void closeoutput();
 
 // Callbacks that are not overridden keep the reader's default and so are dropped: key
