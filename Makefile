@@ -13,12 +13,14 @@ all: $(BUILD)/CMakeCache.txt
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKEFLAGS)
 
-# Builds the library and the tool only, then splits the shipped sample into
-# $(BUILD)/sample/track1.mid, track2.mid, ...
+# Builds the library and the tools only, then splits the shipped sample into
+# $(BUILD)/sample/track1.mid, track2.mid, ... and merges the format-1 one into
+# $(BUILD)/sample/merged.mid.
 run: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target splitseq
+	cmake --build $(BUILD) -j $(JOBS) --target splitseq mergeseq
 	mkdir -p $(BUILD)/sample
 	$(BUILD)/splitseq -prefix $(BUILD)/sample/track examples/sample.mid
+	$(BUILD)/mergeseq -o $(BUILD)/sample/merged.mid examples/sample1.mid
 
 # A folder configured without the tests is configured again with them. Without GoogleTest
 # this stops before building anything; it installs nothing. A run that finds no test fails.

@@ -22,7 +22,7 @@
 
 #include "bench/generate.h"
 #include "seqfile/seqfile"
-#include "tool/splitter.h"
+#include "tool/splitseq/splitter.h"
 
 namespace {
 

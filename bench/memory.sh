@@ -13,27 +13,13 @@ build=${1:-build}
 runs=${2:-5}
 splitseq=$build/splitseq
 genmidi=$build/bench/genmidi
-for program in "$splitseq" "$genmidi"; do
-    if [ ! -x "$program" ]; then
-        echo "$program not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
-        exit 1
-    fi
-done
+. "$(dirname "$0")/lib.sh"
+needprograms "$splitseq" "$genmidi"
 
-# GNU time reports the peak resident set in KiB (%M); the shell's own time does not.
-gnutime=$(command -v /usr/bin/time || true)
-if [ -z "$gnutime" ] || ! "$gnutime" -f %M true >/dev/null 2>&1; then
-    echo "installing GNU time" >&2
-    apt-get install -y time >/dev/null || { apt-get update >/dev/null && apt-get install -y time >/dev/null; }
-    gnutime=/usr/bin/time
-fi
+findgnutime
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-memory-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 # measure name: runs splitseq on $scratch/name.mid and sets rss (KiB) and secs (median).
 measure() {

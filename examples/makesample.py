@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes examples/sample.mid, the format-2 file that `make run` splits.
+"""Writes examples/sample.mid, the format-2 file that `make run` splits, and
+examples/sample1.mid, the format-1 file that the README merges with mergeseq.
 
 Three independent sequences of a few bars of 4/4 at 96 ticks per quarter note. Between
 them they hold most kinds of event a file carries, so each output shows what is copied
@@ -14,7 +15,18 @@ and what is left out:
   track 3, drums on channel 9: copyright, port and SMPTE offset (dropped), a
            sequencer-specific meta event (copied unchanged), reverb and chorus.
 
-Usage: makesample.py [output]   (default: sample.mid next to this script)
+sample1.mid, a song of three bars of 4/4 at 96 ticks per quarter note whose tracks play
+together:
+
+  track 1, the tempo map: track name, tempo 120, time signature, and two tempo changes,
+           to 150 and then to 100 per minute, at the start of bars 2 and 3;
+  track 2, piano on channel 0: track name, a port event (left out by the merge),
+           program, notes with running status and note-ons of velocity 0, a chord;
+  track 3, bass on channel 1: track name, program, notes at the same times as the
+           piano's, the last one ended by a note-off.
+
+Usage: makesample.py [output [output1]]   (default: sample.mid and sample1.mid next to
+this script)
 """
 import os
 import sys
@@ -112,14 +124,71 @@ DRUMS = hexbytes("""
 """)
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "sample.mid")
-    data = chunk(b"MThd", HEADER)
-    for track in (MELODY, BASS, DRUMS):
+SONGHEADER = hexbytes("""
+    00 01               # format 1: the tracks play together
+    00 03               # three tracks
+    00 60               # 96 ticks per quarter note
+""")
+
+TEMPOMAP = hexbytes("""
+    00 FF 03 05 54 65 6D 70 6F      # track name "Tempo"
+    00 FF 51 03 07 A1 20            # tempo 500000 (120 per minute)
+    00 FF 58 04 04 02 18 08         # time signature 4/4, 24 clocks, 8 32nds
+    83 00 FF 51 03 06 1A 80         # bar 2: tempo 400000 (150 per minute)
+    83 00 FF 51 03 09 27 C0         # bar 3: tempo 600000 (100 per minute)
+    83 00 FF 2F 00                  # end of track after bar 3
+""")
+
+PIANO = hexbytes("""
+    00 FF 03 05 50 69 61 6E 6F      # track name "Piano"
+    00 FF 21 01 00                  # port 0: left out by the merge
+    00 C0 00                        # program 0, acoustic grand piano
+    00 90 3C 50                     # c4 on
+    60 3C 00                        # c4 off (running status, velocity 0)
+    00 40 50                        # e4 on
+    60 40 00                        # e4 off
+    00 43 50                        # g4 on
+    60 43 00                        # g4 off
+    00 48 50                        # c5 on
+    60 48 00                        # c5 off
+    00 3C 50                        # bar 2: a chord of c4, e4 and g4
+    00 40 50
+    00 43 50
+    83 00 3C 00                     # its end at bar 3
+    00 40 00
+    00 43 00
+    00 41 50                        # f4 on
+    83 00 41 00                     # f4 off after a whole note
+    00 FF 2F 00                     # end of track
+""")
+
+SONGBASS = hexbytes("""
+    00 FF 03 04 42 61 73 73         # track name "Bass"
+    00 C1 21                        # program 33, electric bass (finger)
+    00 91 24 64                     # c2 on, at the time of the piano's first note
+    83 00 24 00                     # c2 off (running status, velocity 0)
+    00 24 64                        # bar 2: c2 on
+    83 00 24 00                     # c2 off
+    00 29 64                        # bar 3: f2 on
+    83 00 81 29 40                  # f2 off by a note-off of velocity 64
+    00 FF 2F 00                     # end of track
+""")
+
+
+def write(path, header, tracks):
+    data = chunk(b"MThd", header)
+    for track in tracks:
         data += chunk(b"MTrk", track)
     with open(path, "wb") as f:
         f.write(data)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "sample.mid")
+    path1 = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "sample1.mid")
+    write(path, HEADER, (MELODY, BASS, DRUMS))
+    write(path1, SONGHEADER, (TEMPOMAP, PIANO, SONGBASS))
 
 
 if __name__ == "__main__":

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
         fuzzreader(bytes.data(), bytes.size());
         fuzzmerger(bytes.data(), bytes.size());
         fuzzsplit(bytes.data(), bytes.size());
+        fuzzmerge(bytes.data(), bytes.size());
     }
     printf("replayed %zu inputs\n", paths.size());
     return paths.empty() ? 2 : 0;

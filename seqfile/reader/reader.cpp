@@ -49,7 +49,8 @@ SmfReader::~SmfReader() {}
 // Every input byte the reader uses passes through peek(); nothing else reads window_.
 // Every byte it takes is taken by consume(), from read() and from the fast paths that
 // decode what peek() returned. A refill leaves the window holding a whole window's worth
-// from filepos_, so an item of up to WINDOWSIZE bytes is then always contiguous.
+// from filepos_, so an item of up to WINDOWSIZE bytes is then always contiguous; the
+// override of TrackMerger, during its delivery, brings less, but never less than asked.
 const uint8_t* SmfReader::peek(int16_t count) {
     if (count > 0 && count <= winlen_)
         return window_ + winpos_;

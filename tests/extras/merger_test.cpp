@@ -426,3 +426,50 @@ TEST(MergeConstruction, HeaderChangedBeforeRunIsRefused) {
     }
     fclose(f);
 }
+
+// With two tracks or more the window is refilled from a block of the input per track, not
+// by the reader. A text event at the start of track 1 grows by one byte per step, which
+// moves the events after it, a meta event of 1000 bytes among them, across the end of the
+// track's block one split at a time, while every event alternates with one of track 2. The
+// log must be the one from memory, where the reader's own refills serve the window.
+TEST(MergeBlocks, EventsAcrossTheBlockEdgeAsFromMemory) {
+    std::vector<uint8_t> track2;
+    for (int k = 0; k < 40; k++) {
+        track2.push_back(0x01);
+        if (k == 0)
+            track2.push_back(0x91);
+        track2.push_back((uint8_t)(0x40 + k % 8));
+        track2.push_back(0x50);
+    }
+    track2 = concat({track2, hexbytes("00 FF 2F 00")});
+    const int block = TrackMerger::MERGEBLOCK;
+    for (int pad = block - 60; pad <= block + 40; pad++) {
+        SCOPED_TRACE(pad);
+        std::vector<uint8_t> track1 = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | pad >> 7),
+                                       (uint8_t)(pad & 0x7F)};
+        track1.insert(track1.end(), (size_t)pad, 'a');
+        for (int k = 0; k < 30; k++) {
+            track1.push_back(0x01);
+            if (k == 0)
+                track1.push_back(0x90);
+            track1.push_back((uint8_t)(0x3C + k % 8));
+            track1.push_back(0x40);
+            if (k == 10) {
+                track1 = concat({track1, hexbytes("00 FF 7F 87 68")});  // 1000 bytes
+                track1.insert(track1.end(), 1000, (uint8_t)k);
+            }
+        }
+        track1 = concat({track1, hexbytes("01 90 3C 00  00 FF 2F 00")});
+        std::string path = scratchpath("input.mid");
+        writefile(path, smf(1, {track1, track2}));
+        MergeRecorder fromfile(path.c_str());
+        MergeRecorder loaded(path.c_str(), nullptr, 1);
+        EXPECT_EQ(fromfile.run(), 1);
+        EXPECT_EQ(loaded.run(), 1);
+        EXPECT_EQ(fromfile.log, loaded.log);
+        // The long event is delivered whole, at its time, from track 1.
+        std::string meta =
+            "metaevent 127 1000 " + datatext(1000, std::vector<uint8_t>(1000, 10).data());
+        EXPECT_NE(fromfile.log.find(meta + " @11 "), std::string::npos);
+    }
+}

@@ -4,7 +4,8 @@
 
 #include "support/program.h"
 #include "support/support.h"
-#include "tool/cli.h"
+#include "tool/splitfiles.h"
+#include "tool/splitseq/splitter.h"
 
 static const char* const USAGE =
     "splitseq splits midi2 sequences into some midi0 sequences\n"
@@ -26,6 +27,13 @@ static const struct {
     // Bytes after the header: the input is not read to its end, so no final 100.
     {"trailing.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60  00"},
 };
+
+static std::set<std::string> inputnames() {
+    std::set<std::string> names;
+    for (const auto& in : INPUTS)
+        names.insert(in.name);
+    return names;
+}
 
 struct CliCase {
     const char* name;
@@ -97,17 +105,6 @@ static const CliCase CASES[] = {
 
 class ToolCommandLine : public testing::TestWithParam<CliCase> {};
 
-// What the folder holds besides the inputs and the captured output.
-static std::set<std::string> leftovers(const std::string& dir) {
-    std::vector<std::string> all = listfolder(dir);
-    std::set<std::string> names(all.begin(), all.end());
-    for (const char* known : {".stdout", ".stderr"})
-        names.erase(known);
-    for (const auto& in : INPUTS)
-        names.erase(in.name);
-    return names;
-}
-
 TEST_P(ToolCommandLine, StatusAndOutput) {
     const CliCase& c = GetParam();
     std::string dir = scratchpath("");
@@ -117,7 +114,7 @@ TEST_P(ToolCommandLine, StatusAndOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir), std::set<std::string>());
+    EXPECT_EQ(leftovers(dir, inputnames()), std::set<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolCommandLine, testing::ValuesIn(CASES),

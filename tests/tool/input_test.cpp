@@ -55,37 +55,74 @@ const InputCase CASES[] = {
     {"fifo", "fifo", ProgramInput::NONE, 1, "", "fifo: input is not a seekable file\n", false},
 };
 
-class ToolInput : public testing::TestWithParam<InputCase> {};
-
-TEST_P(ToolInput, StatusAndOutput) {
-    const InputCase& c = GetParam();
+// Runs program with the case's input in a folder prepared as above, whose in.mid holds
+// infile, and returns what it did; the FIFO holds INPUT.
+ProgramRun runwith(const char* program, const InputCase& c, const std::vector<uint8_t>& infile) {
     std::string dir = scratchdir();
-    writefile(dir + "in.mid", INPUT);
+    writefile(dir + "in.mid", infile);
     writefile(dir + "empty.mid", {});
-    ASSERT_EQ(mkdir((dir + "dir").c_str(), 0755), 0);
-    ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
+    EXPECT_EQ(mkdir((dir + "dir").c_str(), 0755), 0);
+    EXPECT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
     // Held open for reading and writing, the FIFO has a writer, so the tool's open does
     // not wait for one.
     int fifo = open((dir + "fifo").c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(fifo, 0);
-    ASSERT_EQ(write(fifo, INPUT.data(), INPUT.size()), (ssize_t)INPUT.size());
+    EXPECT_GE(fifo, 0);
+    EXPECT_EQ(write(fifo, INPUT.data(), INPUT.size()), (ssize_t)INPUT.size());
 
     ProgramInput in;
     in.kind = c.stdinkind;
     in.path = dir + "in.mid";
     in.bytes = c.pipebytes;
-    ProgramRun r = runprogram(SPLITSEQ_PATH, {"-q", c.arg}, dir, in);
+    ProgramRun r = runprogram(program, {"-q", c.arg}, dir, in);
     close(fifo);
+    return r;
+}
+
+class ToolInput : public testing::TestWithParam<InputCase> {};
+
+TEST_P(ToolInput, StatusAndOutput) {
+    const InputCase& c = GetParam();
+    ProgramRun r = runwith(SPLITSEQ_PATH, c, INPUT);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     if (c.written)
-        EXPECT_EQ(hexstring(readfile(dir + "out1.mid")), hexstring(hexbytes(OUTPUT)));
+        EXPECT_EQ(hexstring(readfile(scratchdir() + "out1.mid")), hexstring(hexbytes(OUTPUT)));
     else
-        EXPECT_FALSE(fileexists(dir + "out1.mid"));
+        EXPECT_FALSE(fileexists(scratchdir() + "out1.mid"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolInput, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<InputCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// mergeseq opens and checks its input itself, before it reads the header: the same inputs
+// get the same refusals. Its in.mid is INPUT as format 1, which it copies.
+class MergeInput : public testing::TestWithParam<InputCase> {};
+
+TEST_P(MergeInput, StatusAndOutput) {
+    InputCase c = GetParam();
+    std::vector<uint8_t> song = INPUT;
+    song[9] = 1;
+    if (c.stdinkind == ProgramInput::FROMPIPE && !c.pipebytes.empty())
+        c.pipebytes = song;
+    std::string err = c.err;
+    if (c.written)
+        err = "writing out.mid\n";
+    ProgramRun r = runwith(MERGESEQ_PATH, c, song);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, err);
+    if (c.written)
+        EXPECT_EQ(hexstring(readfile(scratchdir() + "out.mid")),
+                  "4D 54 68 64 00 00 00 06 00 00 00 01 00 60 4D 54 72 6B 00 00 00 0C "
+                  "00 90 3C 64 60 80 3C 40 00 FF 2F 00");
+    else
+        EXPECT_FALSE(fileexists(scratchdir() + "out.mid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeInput, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<InputCase>& info) {
                              return std::string(info.param.name);
                          });

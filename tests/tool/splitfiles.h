@@ -3,6 +3,7 @@
 #ifndef SEQFILE_TESTS_TOOL_SPLITFILES_H
 #define SEQFILE_TESTS_TOOL_SPLITFILES_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,18 @@
 
 // The scratch folder the tool runs in, so that the default names land there.
 inline std::string scratchdir() { return scratchpath(""); }
+
+// The names in dir besides the captured outputs of runprogram() and the inputs.
+inline std::set<std::string> leftovers(const std::string& dir,
+                                       const std::set<std::string>& inputs) {
+    std::vector<std::string> all = listfolder(dir);
+    std::set<std::string> names(all.begin(), all.end());
+    for (const char* known : {".stdout", ".stderr"})
+        names.erase(known);
+    for (const std::string& in : inputs)
+        names.erase(in);
+    return names;
+}
 
 inline ProgramRun split(const std::vector<std::string>& args) {
     return runprogram(SPLITSEQ_PATH, args, scratchdir());

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/support.h"
-#include "tool/splitter.h"
+#include "tool/splitseq/splitter.h"
 
 namespace {
 

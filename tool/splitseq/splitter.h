@@ -2,12 +2,12 @@
 #ifndef SPLITSEQ_SPLITTER_H
 #define SPLITSEQ_SPLITTER_H
 
-#include "seqfile/seqfile"
+#include "tool/common/cli.h"
 
-// The tool's state, set from the command line and shared by main and the callbacks.
-extern const char* inputname;
+// The prefix of the output names, "out" unless -prefix gives one.
 extern const char* outprefix;
-extern int quiet;
+// splitseq's usage text and its -prefix option.
+extern const ToolCommand splitcommand;
 
 // The writer of the track being split, from its trackstart() to its trackend(); else null.
 extern SmfWriter* curwriter;
@@ -79,10 +79,12 @@ protected:
     // Ends the program with status. The tool exits; a harness that must go on after a
     // stop overrides it and must not return into the reader.
     virtual void quit(int status);
-
-private:
-    // 1 when outname names the input file itself, which opening it would truncate.
-    int isinput();
 };
+
+// Runs splitter over its input, named inputname, completes the file of a track that
+// reading left open, and returns the exit status: 1 when the input could not be opened,
+// checkinput refused it, reading stopped early or an output file could not be written,
+// else 0. Faults that the reader reports end the program from inside the splitter's error().
+int runsplitter(TrackSplitter& splitter);
 
 #endif

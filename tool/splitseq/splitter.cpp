@@ -1,16 +1,17 @@
-#include "tool/splitter.h"
-
-#include <sys/stat.h>
+#include "tool/splitseq/splitter.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 #include "seqfile/extras/forward.h"
 
-const char* inputname = nullptr;
 const char* outprefix = "out";
-int quiet = 0;
+const ToolCommand splitcommand = {"splitseq",
+                                  "splitseq splits midi2 sequences into some midi0 sequences\n"
+                                  "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
+                                  "-q\tbe quiet\n"
+                                  "-prefix out\tuses out as prefix for output filenames out*.mid\n",
+                                  "-prefix", &outprefix};
 SmfWriter* curwriter = nullptr;
 char outname[256] = "";
 int outputfailed = 0;
@@ -34,18 +35,6 @@ int TrackSplitter::header(int format, int, int) {
     return 1;
 }
 
-int TrackSplitter::isinput() {
-    struct stat in, out;
-    // The stream being read is what must not be truncated, whatever name reached it.
-    if (getfile() != nullptr) {
-        if (fstat(fileno(getfile()), &in) != 0)
-            return 0;
-    } else if (inputname == nullptr || stat(inputname, &in) != 0) {
-        return 0;
-    }
-    return stat(outname, &out) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
 int TrackSplitter::trackstart(int track, uint32_t, int) {
     int len = snprintf(outname, sizeof outname, "%s%d.mid", outprefix, track);
     if (len < 0 || len >= (int)sizeof outname) {
@@ -54,25 +43,11 @@ int TrackSplitter::trackstart(int track, uint32_t, int) {
         quit(1);
         return 0;
     }
-    if (isinput()) {
-        fprintf(stderr, "%s: output file is the input file\n", outname);
-        quit(1);
-        return 0;
-    }
-    curwriter = new (std::nothrow) SmfWriter(outname);
+    curwriter = createoutput(getfile(), outname);
     if (curwriter == nullptr) {
-        fputs("out of memory\n", stderr);
         quit(1);
         return 0;
     }
-    if (curwriter->getf() == nullptr) {
-        perror(outname);
-        delete curwriter;
-        curwriter = nullptr;
-        quit(1);
-        return 0;
-    }
-    fprintf(stderr, "writing %s\n", outname);
     curwriter->header(0, 1, unitsperbeat_);
     curwriter->trackstart();
     curwriter->tempo(500000);
@@ -232,12 +207,33 @@ int TrackSplitter::error(const char* message) {
 }
 
 int TrackSplitter::progress(int percent) {
-    if (!quiet)
-        fprintf(stderr, "%-3d%%\r", percent);
+    showprogress(percent);
     return 1;
 }
 
 void TrackSplitter::quit(int status) {
     fflush(stdout);
     exit(status);
+}
+
+int runsplitter(TrackSplitter& splitter) {
+    if (splitter.getfile() == nullptr) {
+        perror(inputname);
+        return 1;
+    }
+    if (!checkinput(splitter, inputname))
+        return 1;
+    int status = 0;
+    // A fault the reader reports ends the program in error(); this is the path of a
+    // reading stage that stopped without a report, and it is a failure all the same.
+    if (!splitter.run()) {
+        fprintf(stderr, "%s: midi read error at %04lX\n", inputname,
+                (unsigned long)splitter.geteventpos());
+        status = 1;
+    }
+    // A track that reading left open without a report still gets a complete file.
+    closeoutput();
+    if (outputfailed)
+        status = 1;
+    return status;
 }

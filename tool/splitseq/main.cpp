@@ -1,8 +1,8 @@
 // splitseq: splits a format-2 MIDI file into one format-0 file per track.
-#include "tool/cli.h"
+#include "tool/splitseq/splitter.h"
 
 int main(int argc, char** argv) {
-    parseargs(argc, argv);
+    parseargs(argc, argv, splitcommand);
     TrackSplitter splitter(inputname);
     return runsplitter(splitter);
 }

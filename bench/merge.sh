@@ -1,0 +1,76 @@
+#!/bin/sh
+# mergeseq against splitseq, both as whole processes: the time of a merge of a 16 MB format-1
+# input with 255 tracks against the split of its format-2 twin, and the peak resident memory
+# of the merge for a 1 MB and a 128 MB input, which must be the same.
+#
+#   bench/merge.sh [build folder] [runs]
+#
+# The build folder (default build) must have been configured with -DSEQFILE_BENCH=ON and
+# built. Each input is the generator's output with -tracks 255 (the merger's limit) and the
+# format word set to 1; its twin keeps the format 2 the generator writes. Each figure is the
+# median of the runs (default 7), merges and splits interleaved.
+set -eu
+
+build=${1:-build}
+runs=${2:-7}
+splitseq=$build/splitseq
+mergeseq=$build/mergeseq
+genmidi=$build/bench/genmidi
+. "$(dirname "$0")/lib.sh"
+needprograms "$splitseq" "$mergeseq" "$genmidi"
+
+findgnutime
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-merge-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# generate megabytes name: name2.mid as generated, name1.mid the same with format 1.
+generate() {
+    "$genmidi" -tracks 255 "$1" "$scratch/${2}2.mid" >/dev/null
+    cp "$scratch/${2}2.mid" "$scratch/${2}1.mid"
+    printf '\001' | dd of="$scratch/${2}1.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
+}
+
+# run label program args...: appends "secs rss" of one run to $scratch/label.
+run() {
+    label=$1
+    shift
+    "$gnutime" -o "$scratch/time" -f '%e %M' "$@" 2>"$scratch/log" || {
+        echo "$label failed:" >&2
+        cat "$scratch/log" >&2
+        exit 1
+    }
+    if grep -v '^writing ' "$scratch/log" >&2; then
+        echo "unexpected messages from $label" >&2
+        exit 1
+    fi
+    tail -n 1 "$scratch/time" >>"$scratch/$label"
+}
+
+echo "generating inputs in $scratch"
+generate 16 mid
+generate 1 small
+generate 128 large
+
+mkdir "$scratch/out"
+i=0
+while [ $i -lt "$runs" ]; do
+    run merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid1.mid"
+    run split "$splitseq" -q -prefix "$scratch/out/track" "$scratch/mid2.mid"
+    run small "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/small1.mid"
+    run large "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/large1.mid"
+    i=$((i + 1))
+done
+
+merge=$(awk '{ print $1 }' "$scratch/merge" | median)
+split=$(awk '{ print $1 }' "$scratch/split" | median)
+small=$(awk '{ print $2 }' "$scratch/small" | median)
+large=$(awk '{ print $2 }' "$scratch/large" | median)
+awk -v m="$merge" -v s="$split" -v a="$small" -v b="$large" -v runs="$runs" 'BEGIN {
+    printf "16 MB, 255 tracks, median of %d runs:\n", runs
+    printf "  mergeseq -q, format 1:  %6.2f s\n", m
+    printf "  splitseq -q, format 2:  %6.2f s  (merge/split %.1f)\n", s, (s > 0 ? m / s : 0)
+    printf "peak resident memory of mergeseq, median of %d runs:\n", runs
+    printf "  1 MB input:    %6d KiB\n", a
+    printf "  128 MB input:  %6d KiB  (%+.1f%% against 1 MB)\n", b, (b - a) * 100 / a
+}'

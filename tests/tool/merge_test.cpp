@@ -1,0 +1,423 @@
+// mergeseq run as a program: its command line, its merged output byte for byte, and each
+// refusal and fault with its message and status.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tool/mergeseq/merger.h"
+#include "tool/splitfiles.h"
+
+namespace {
+
+// A file of the format: the header with division, one MTrk chunk per body of hex text.
+std::vector<uint8_t> smffile(int format, int division, const std::vector<std::string>& bodies) {
+    std::vector<uint8_t> file = mthd(format, (int)bodies.size(), division);
+    for (const std::string& body : bodies)
+        file = concat({file, mtrk(hexbytes(body.c_str()))});
+    return file;
+}
+
+std::vector<uint8_t> format1(const std::vector<std::string>& bodies) {
+    return smffile(1, 96, bodies);
+}
+
+// What mergeseq must write: format 0, one track of body, division 96.
+std::vector<uint8_t> merged(const char* body) { return smffile(0, 96, {body}); }
+
+ProgramRun merge(const std::vector<std::string>& args) {
+    return runprogram(MERGESEQ_PATH, args, scratchdir());
+}
+
+const char* const USAGE =
+    "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
+    "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
+    "-q\tbe quiet\n"
+    "-o out.mid\twrites the merged sequence to out.mid\n";
+
+// Two tracks of 14 and 11 bytes. The first percentage counts the two first deltas that
+// the merger has read before its first event: 2 of 25 bytes.
+const char* const TRACK1 = "00 90 3C 64  30 3E 64  30 3C 00  00 FF 2F 00";
+const char* const TRACK2 = "18 91 40 50  30 40 00  30 FF 2F 00";
+
+// Every case finds these in its folder.
+const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+} INPUTS[] = {
+    {"song.mid", format1({TRACK1, TRACK2})},
+    {"format0.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 00 01 00 60"
+                             "4D 54 72 6B 00 00 00 04  00 FF 2F 00")},
+    {"format2.mid", smffile(2, 96, {TRACK1})},
+    {"notracks.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60")},
+    // The counts alone: they are refused before a chunk is looked for.
+    {"tracks255.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60")},
+    {"tracks256.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60")},
+    {"tracks380.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 7C 00 60")},
+    {"tracks65535.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 FF FF 00 60")},
+    {"nomthd.mid", hexbytes("52 49 46 46 00 00 00 0E  00 01 00 01 00 60")},
+    {"length7.mid", hexbytes("4D 54 68 64 00 00 00 07  00 01 00 01 00 60 00")},
+    {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
+};
+
+std::set<std::string> inputnames() {
+    std::set<std::string> names;
+    for (const auto& in : INPUTS)
+        names.insert(in.name);
+    return names;
+}
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+    bool usage;                   // the usage text follows err
+    std::set<std::string> files;  // what the run leaves besides the inputs
+};
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const NOPARAM = "option -o needs a parameter\n";
+const char* const NOFILE = "missing.mid: No such file or directory\n";
+const char* const WRITING = "writing out.mid\n";
+const char* const SHOWN = "writing out.mid\n8  %\r100%\r";
+
+const CliCase CASES[] = {
+    {"noarguments", {}, 1, "", "", true, {}},
+    {"quietalone", {"-q"}, 1, "", "", true, {}},
+    {"outputalone", {"-o"}, 1, "", NOPARAM, true, {}},
+    {"quietthenoutput", {"-q", "-o"}, 1, "", NOPARAM, true, {}},
+    {"invalidoption", {"-x", "song.mid"}, 1, "", "invalid option -x\n", true, {}},
+    {"hyphenalone", {"-", "song.mid"}, 1, "", "invalid option -\n", true, {}},
+    // splitseq's option is not mergeseq's.
+    {"prefix", {"-prefix", "a", "song.mid"}, 1, "", "invalid option -prefix\n", true, {}},
+    {"outputjoined", {"-oa.mid", "song.mid"}, 1, "", "invalid option -oa.mid\n", true, {}},
+    {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true, {}},
+    {"quiet", {"-q", "song.mid"}, 0, "", WRITING, false, {"out.mid"}},
+    {"notquiet", {"song.mid"}, 0, "", SHOWN, false, {"out.mid"}},
+    {"named", {"-q", "-o", "m.mid", "song.mid"}, 0, "", "writing m.mid\n", false, {"m.mid"}},
+    {"lastnamewins",
+     {"-o", "a.mid", "-o", "b.mid", "-q", "song.mid"},
+     0,
+     "",
+     "writing b.mid\n",
+     false,
+     {"b.mid"}},
+    // "-q" is taken as the name, so the run is not quiet.
+    {"outputnamedquiet",
+     {"-o", "-q", "song.mid"},
+     0,
+     "",
+     "writing -q\n8  %\r100%\r",
+     false,
+     {"-q"}},
+    {"quietafterfile", {"song.mid", "-q"}, 0, "", SHOWN, false, {"out.mid"}},
+    {"twofiles", {"-q", "song.mid", "nomthd.mid"}, 0, "", WRITING, false, {"out.mid"}},
+    {"format0", {"-q", "format0.mid"}, 0, "", WRITING, false, {"out.mid"}},
+    {"missingfile", {"missing.mid"}, 1, "", NOFILE, false, {}},
+    {"emptyname", {""}, 1, "", "No such file or directory\n", false, {}},
+    // Refused with nothing written.
+    {"format2",
+     {"format2.mid"},
+     1,
+     "",
+     "This file is midi format 2: its tracks are separate sequences; splitseq splits them.\n",
+     false,
+     {}},
+    {"notracks", {"notracks.mid"}, 1, "", "This file has no tracks.\n", false, {}},
+    {"tracks256",
+     {"tracks256.mid"},
+     1,
+     "",
+     "This file has 256 tracks; mergeseq merges at most 255.\n",
+     false,
+     {}},
+    {"tracks380",
+     {"tracks380.mid"},
+     1,
+     "",
+     "This file has 380 tracks; mergeseq merges at most 255.\n",
+     false,
+     {}},
+    {"tracks65535",
+     {"-q", "tracks65535.mid"},
+     1,
+     "",
+     "This file has 65535 tracks; mergeseq merges at most 255.\n",
+     false,
+     {}},
+    {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
+    {"headerlength7", {"length7.mid"}, 1, "// error: illegal midi header\n", "", false, {}},
+    {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
+    // As splitseq has them.
+    {"help", {"-q", "--help", "missing.mid"}, 0, USAGE, "", false, {}},
+    {"version", {"--version", "--help"}, 0, "mergeseq seqfile 1.0.0 (2026-12-23)\n", "", false, {}},
+    {"outputnamedhelp",
+     {"-q", "-o", "--help", "song.mid"},
+     0,
+     "",
+     "writing --help\n",
+     false,
+     {"--help"}},
+    {"helpafterfile", {"-q", "song.mid", "--help"}, 0, "", WRITING, false, {"out.mid"}},
+    // Accepted, then the first chunk is missing: a complete output all the same.
+    {"tracks255",
+     {"tracks255.mid"},
+     1,
+     "// error: unexpected end of file\n",
+     WRITING,
+     false,
+     {"out.mid"}},
+};
+
+class MergeCommandLine : public testing::TestWithParam<CliCase> {};
+
+TEST_P(MergeCommandLine, StatusAndOutput) {
+    const CliCase& c = GetParam();
+    std::string dir = scratchdir();
+    for (const auto& in : INPUTS)
+        writefile(dir + in.name, in.bytes);
+    ProgramRun r = merge(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
+    EXPECT_EQ(leftovers(dir, inputnames()), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeCommandLine, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<CliCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The warnings of the channel prefix and of a second port.
+const std::string PREFIXWARNING =
+    "warning: channel prefix left out: the merged track cannot keep the channels it names\n";
+const std::string PORTWARNING =
+    "warning: tracks on more than one port: port events left out, all play on one port\n";
+
+struct MergeCase {
+    const char* name;
+    std::vector<std::string> tracks;
+    const char* out;  // the track body of the merged file
+    std::string err;  // after "writing out.mid"
+};
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
+const MergeCase MERGES[] = {
+    // Running status in both inputs; each event is decoded with its own track's status,
+    // and the output's follows the writer's rule.
+    {"interleaved",
+     {TRACK1, TRACK2},
+     R"(
+        00 90 3C 64     // 0: track 1
+        18 91 40 50     // 24: track 2
+        18 90 3E 64     // 48: track 1, another status than the event before
+        18 91 40 00     // 72: track 2's note-on of velocity 0
+        18 90 3C 00     // 96: track 1's
+        18 FF 2F 00     // 120: the later end, track 2's
+    )",
+     ""},
+    {"equaltimes",
+     {"00 90 3C 64  00 3E 64  60 FF 2F 00", "00 90 40 64  60 80 40 00  00 FF 2F 00",
+      "00 C2 05  00 FF 2F 00"},
+     R"(
+        00 90 3C 64     // 0: all of track 1 first
+        00 3E 64
+        00 40 64        // then track 2, under the same running status
+        00 C2 05        // then track 3
+        60 80 40 00     // 96: a note-off stays one
+        00 FF 2F 00
+    )",
+     ""},
+    {"tempomap",
+     {"00 FF 51 03 07 A1 20  83 00 FF 51 03 0F 42 40  00 FF 2F 00",
+      "00 FF 58 04 04 02 18 08  00 FF 2F 00", "60 90 3C 64  83 00 3C 00  00 FF 2F 00"},
+     R"(
+        00 FF 51 03 07 A1 20        // 0: tempo 500000, track 1
+        00 FF 58 04 04 02 18 08     // 0: 4/4, track 2
+        60 90 3C 64                 // 96: track 3
+        82 20 FF 51 03 0F 42 40     // 384: tempo 1000000, track 1
+        60 80 3C 00                 // 480: no note status before it, so a note-off
+        00 FF 2F 00
+    )",
+     ""},
+    {"emptytrack",
+     {"", "00 90 3C 64  60 3C 00  00 FF 2F 00"},
+     R"(
+        00 90 3C 64
+        60 3C 00
+        00 FF 2F 00
+    )",
+     ""},
+    {"endsdiffer",
+     {"00 90 3C 64  60 3C 00  83 60 FF 2F 00", "30 91 40 64  30 40 00  00 FF 2F 00"},
+     R"(
+        00 90 3C 64     // 0
+        30 91 40 64     // 48
+        30 90 3C 00     // 96: track 1
+        00 91 40 00     // 96: track 2, whose end comes here
+        83 60 FF 2F 00  // 576: track 1's end, the latest
+    )",
+     ""},
+    // 2^24 ticks: warned by the merger that reads it and by the writer that writes it.
+    {"hugedelta",
+     {"00 90 3C 64  88 80 80 00 3C 00  00 FF 2F 00", "00 FF 2F 00"},
+     R"(
+        00 90 3C 64
+        88 80 80 00 3C 00
+        00 FF 2F 00
+    )",
+     "warning: Unrealistic large pause found\n"
+     "midi write warning: generating unrealistic large pause\n"},
+    {"prefixandports",
+     {"00 FF 21 01 00  00 FF 20 01 00  00 90 3C 64  60 3C 00  00 FF 2F 00",
+      "00 FF 21 01 01  00 91 40 64  60 40 00  00 FF 2F 00"},
+     R"(
+        00 90 3C 64     // port 0 and channel prefix 0 left out
+        00 91 40 64     // port 1 left out
+        60 90 3C 00
+        00 91 40 00
+        00 FF 2F 00
+    )",
+     PREFIXWARNING + PORTWARNING},
+    // One port for all tracks: left out as well, but nothing is lost.
+    {"oneport",
+     {"00 FF 21 01 02  00 90 3C 64  00 FF 2F 00", "00 FF 21 01 02  00 FF 2F 00"},
+     R"(
+        00 90 3C 64
+        00 FF 2F 00
+    )",
+     ""},
+    // What the copier copies is copied alike: key signature, sequence number, text.
+    {"copied",
+     {"00 FF 00 02 00 07  00 FF 59 02 FE 01  00 FF 2F 00", "00 FF 01 02 68 69  00 FF 2F 00"},
+     R"(
+        00 FF 00 02 00 07
+        00 FF 59 02 FE 01
+        00 FF 01 02 68 69
+        00 FF 2F 00
+    )",
+     ""},
+};
+
+class MergeOutput : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeOutput, ByteForByte) {
+    const MergeCase& c = GetParam();
+    writefile(scratchpath("in.mid"), format1(c.tracks));
+    ProgramRun r = merge({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "writing out.mid\n" + c.err);
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged(c.out)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeOutput, testing::ValuesIn(MERGES),
+                         [](const testing::TestParamInfo<MergeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(MergeOutput, FormatZeroIsCopiedInTheWritersForm) {
+    // A note-off of velocity 0 after a note-on is written as a note-on of velocity 0.
+    writefile(scratchpath("in.mid"), smffile(0, 96, {"00 90 3C 64  60 80 3C 00  00 FF 2F 00"}));
+    ProgramRun r = merge({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
+              hexstring(merged("00 90 3C 64  60 3C 00  00 FF 2F 00")));
+}
+
+TEST(MergeOutput, DivisionIsTheInputs) {
+    writefile(scratchpath("in.mid"), smffile(1, 480, {"00 FF 2F 00", "00 FF 2F 00"}));
+    ProgramRun r = merge({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
+              "4D 54 68 64 00 00 00 06 00 00 00 01 01 E0 4D 54 72 6B 00 00 00 04 00 FF 2F 00");
+}
+
+// A read error in the middle: the output holds what was merged before it and is complete.
+TEST(MergeFault, ReadErrorCompletesTheOutput) {
+    writefile(scratchpath("in.mid"),
+              format1({"00 90 3C 64  83 00 3C 00  00 FF 2F 00", "00 91 40 64  60 F1 00"}));
+    ProgramRun r = merge({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "// error: unexpected command byte F1\n");
+    EXPECT_EQ(r.err, "writing out.mid\n");
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged(R"(
+        00 90 3C 64
+        00 91 40 64
+        60 FF 2F 00     // the time reached before the bad command
+    )")));
+}
+
+TEST(MergeFault, MissingChunkLeavesOnlyTheEnd) {
+    std::vector<uint8_t> in = format1({"00 FF 2F 00", "00 FF 2F 00"});
+    in[26] = 'X';  // the second "MTrk"
+    writefile(scratchpath("in.mid"), in);
+    ProgramRun r = merge({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "// error: missing midi track MTrk\n");
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged("00 FF 2F 00")));
+}
+
+TEST(MergeFault, OutputThatIsTheInputIsRefused) {
+    std::vector<uint8_t> in = format1({TRACK1, TRACK2});
+    writefile(scratchpath("in.mid"), in);
+    ProgramRun r = merge({"-q", "-o", "./in.mid", "in.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "./in.mid: output file is the input file\n");
+    EXPECT_EQ(readfile(scratchpath("in.mid")), in);
+}
+
+TEST(MergeFault, OutputThatCannotBeCreated) {
+    writefile(scratchpath("in.mid"), format1({TRACK1, TRACK2}));
+    ProgramRun r = merge({"-q", "-o", "nodir/out.mid", "in.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "nodir/out.mid: No such file or directory\n");
+}
+
+TEST(MergeFault, WriteFailureIsTheWritersMessage) {
+    writefile(scratchpath("in.mid"), format1({TRACK1, TRACK2}));
+    ProgramRun r = merge({"-q", "-o", "/dev/full", "in.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "writing /dev/full\nmidi write error: write error (maybe disk full)\n");
+}
+
+// Reading that stops early without a report: no callback says why, so the tool must, and
+// the output is completed all the same.
+class StoppingMerger : public ToolMerger {
+public:
+    using ToolMerger::ToolMerger;
+    int readtrack(int) override { return 0; }
+};
+
+TEST(MergeFault, ReadingStoppedWithoutAReportFails) {
+    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid");
+    writefile(in, format1({TRACK1, TRACK2}));
+    const char* savedin = inputname;
+    const char* savedout = outputname;
+    int savedquiet = quiet;
+    inputname = in.c_str();
+    outputname = out.c_str();
+    quiet = 1;
+    FILE* f = fopen(in.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    testing::internal::CaptureStderr();
+    int status;
+    {
+        StoppingMerger merger(in.c_str(), f);
+        status = merger.merge();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    fclose(f);
+    EXPECT_EQ(status, 1);
+    // The merger starts its run from position 0 and has read no event yet.
+    EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 0000\n");
+    EXPECT_EQ(hexstring(readfile(out)), hexstring(merged("00 FF 2F 00")));
+    inputname = savedin;
+    outputname = savedout;
+    quiet = savedquiet;
+}
+
+}  // namespace

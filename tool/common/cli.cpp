@@ -1,0 +1,102 @@
+#include "tool/common/cli.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+const char* inputname = nullptr;
+int quiet = 0;
+
+// The usage text on stream, then the program ends with status.
+[[noreturn]] static void usage(const ToolCommand& command, FILE* stream, int status) {
+    fputs(command.usage, stream);
+    exit(status);
+}
+
+void parseargs(int argc, char** argv, const ToolCommand& command) {
+    int arg = 1;
+    // Options count only before the file name; whatever follows it is ignored.
+    while (arg < argc && argv[arg][0] == '-') {
+        if (strcmp(argv[arg], "-q") == 0) {
+            quiet = 1;
+            arg++;
+        } else if (strcmp(argv[arg], command.option) == 0) {
+            arg++;
+            if (arg < argc)
+                *command.param = argv[arg++];
+            else
+                fprintf(stderr, "option %s needs a parameter\n", command.option);
+        } else if (strcmp(argv[arg], "--help") == 0) {
+            // The two long options are extras that the usage text does not list. Their
+            // text was asked for, so it goes to standard output with status 0; nothing
+            // after them is looked at.
+            usage(command, stdout, 0);
+        } else if (strcmp(argv[arg], "--version") == 0) {
+            printf("%s %s\n", command.name, getversion());
+            exit(0);
+        } else {
+            fprintf(stderr, "invalid option %s\n", argv[arg]);
+            usage(command, stderr, 1);
+        }
+    }
+    if (arg >= argc)
+        usage(command, stderr, 1);
+    inputname = argv[arg];
+}
+
+// A directory can open for reading and then reads as nothing, and the reader must seek in
+// its input; either would otherwise be reported as a file without a MIDI header.
+int checkinput(const ByteSource& source, const char* name) {
+    struct stat st;
+    if (source.getfile() != nullptr && fstat(fileno(source.getfile()), &st) == 0 &&
+        S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "%s: %s\n", name, strerror(EISDIR));
+        return 0;
+    }
+    if (source.getsize() < 0) {
+        fprintf(stderr, "%s: input is not a seekable file\n", name);
+        return 0;
+    }
+    return 1;
+}
+
+void showprogress(int percent) {
+    if (!quiet)
+        fprintf(stderr, "%-3d%%\r", percent);
+}
+
+int isinputfile(FILE* in, const char* name) {
+    struct stat instat, outstat;
+    // The stream being read is what must not be truncated, whatever name reached it.
+    if (in != nullptr) {
+        if (fstat(fileno(in), &instat) != 0)
+            return 0;
+    } else if (inputname == nullptr || stat(inputname, &instat) != 0) {
+        return 0;
+    }
+    return stat(name, &outstat) == 0 && instat.st_dev == outstat.st_dev &&
+           instat.st_ino == outstat.st_ino;
+}
+
+SmfWriter* createoutput(FILE* in, const char* name) {
+    if (isinputfile(in, name)) {
+        fprintf(stderr, "%s: output file is the input file\n", name);
+        return nullptr;
+    }
+    SmfWriter* writer = new (std::nothrow) SmfWriter(name);
+    if (writer == nullptr) {
+        fputs("out of memory\n", stderr);
+        return nullptr;
+    }
+    if (writer->getf() == nullptr) {
+        perror(name);
+        delete writer;
+        return nullptr;
+    }
+    fprintf(stderr, "writing %s\n", name);
+    return writer;
+}

@@ -1,0 +1,44 @@
+// What both tools share: the command-line rules, the progress display, the check that an
+// output is not the input, and the creation of an output file.
+#ifndef SEQTOOL_CLI_H
+#define SEQTOOL_CLI_H
+
+#include <cstdio>
+
+#include "seqfile/seqfile"
+
+// Set from the command line and shared by main and the callbacks.
+extern const char* inputname;  // the file name argument itself, not a copy
+extern int quiet;              // -q: no progress display; every message is still printed
+
+// One tool's command line: its name, its usage text and its one option that takes a
+// parameter.
+struct ToolCommand {
+    const char* name;    // "splitseq", "mergeseq": the start of the --version line
+    const char* usage;   // all its lines, each ending in a newline
+    const char* option;  // "-prefix", "-o"
+    const char** param;  // receives the argument after option, the argument itself
+};
+
+// Sets quiet, *command.param and inputname from the command line (argv[0] is the program's
+// name). Options count only before the file name. Ends the program with the usage text,
+// status 1, when no file name is given or an option is not known; with the usage text on
+// standard output for --help, and with the version line for --version, both status 0.
+void parseargs(int argc, char** argv, const ToolCommand& command);
+
+// Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
+// is not a seekable file\n" (a pipe, a FIFO, a terminal) with name on standard error.
+int checkinput(const ByteSource& source, const char* name);
+
+// "%-3d%%\r" on standard error unless quiet, so that each report overwrites the last.
+void showprogress(int percent);
+
+// 1 when name is the file that in reads (same device and inode), which opening name for
+// writing would truncate. Without a stream, the file named inputname is compared.
+int isinputfile(FILE* in, const char* name);
+
+// A writer on name, announced with "writing NAME" on standard error, -q or not. Null after
+// the message when name is the input file, memory ran out or the file cannot be created.
+SmfWriter* createoutput(FILE* in, const char* name);
+
+#endif

@@ -1,0 +1,7 @@
+// mergeseq: merges the tracks of a format-1 MIDI file into one format-0 file.
+#include "tool/mergeseq/merger.h"
+
+int main(int argc, char** argv) {
+    parseargs(argc, argv, mergecommand);
+    return runmerger();
+}
