@@ -239,7 +239,6 @@ int TrackMerger::run() {
             advancemstime(now - ticks_, mstime_, msremainder_);
         }
         while (!finished_[i] && nexttime_[i] == now) {
-            curtrack_ = (uint16_t)(i + 1);
             runningstatus_ = savedstatus_[i];
             seek(nextpos_[i]);
             ticks_ = now;

@@ -205,7 +205,7 @@ void SmfWriter::activesensing() { systemmessage(*this, 0xFE, 0, 0, 0); }
 // the track unreadable to them, so the prefix written is the count of the bytes written.
 static void sysexbody(SmfWriter& w, int32_t length, const uint8_t* data) {
     uint32_t count = 0;
-    for (int32_t used = 1; used <= length && used <= 4; used++) {
+    for (int32_t used = 1; used <= length && used <= VARLENSIZE; used++) {
         count = (count << 7) | (data[used - 1] & 0x7F);
         if (data[used - 1] < 0x80) {
             if (count == (uint32_t)(length - used)) {
@@ -223,21 +223,14 @@ static void sysexbody(SmfWriter& w, int32_t length, const uint8_t* data) {
     w.putbytes(length, data);
 }
 
-// A stored message that still begins with F0 would otherwise write F0 twice.
+// A raw F0 event once a leading F0 is skipped: a stored message that still begins with F0
+// would otherwise write F0 twice. rawevent() makes the checks and applies the prefix rule.
 void SmfWriter::sysex(int32_t length, const uint8_t* data) {
-    SEQFILE_REQUIRE(f_ != nullptr);
-    if (length != 0 && data == nullptr) {
-        warning("event data missing, event not written");
-        return;
-    }
-    SEQFILE_REQUIRE(length >= 0 && length <= 0x0FFFFFFF);
-    if (length > 0 && data[0] == 0xF0) {
+    if (length > 0 && data != nullptr && data[0] == 0xF0) {
         data++;
         length--;
     }
-    putdelta();
-    putstatus(0xF0);
-    sysexbody(*this, length, data);
+    rawevent(0xF0, length, data);
 }
 
 // The stored messages are handed over up to and including their first F7.
@@ -254,8 +247,8 @@ void SmfWriter::gsexit() { storedmessage(*this, gsexitdata); }
 void SmfWriter::xgreset() { storedmessage(*this, xgresetdata); }
 
 // A repeated note status is left out as for noteon(), and only before a proper data byte.
-// Without data bytes the status is always written, so the event is never empty. A raw
-// sysex gets the prefix rule of sysex(), so that a raw copy is framed the same way.
+// Without data bytes the status is always written, so the event is never empty. A sysex,
+// raw or through sysex(), gets the prefix rule, so that a raw copy is framed the same way.
 void SmfWriter::rawevent(int code, int32_t length, const uint8_t* data) {
     SEQFILE_REQUIRE(f_ != nullptr);
     SEQFILE_REQUIRE(code >= 0x80 && code <= 0xFF);
