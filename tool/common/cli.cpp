@@ -69,6 +69,13 @@ void showprogress(int percent) {
         fprintf(stderr, "%-3d%%\r", percent);
 }
 
+void showreaderror(const char* message) { printf("// error: %s\n", message); }
+
+void showreadstopped(const SmfReader& reader) {
+    fprintf(stderr, "%s: midi read error at %04lX\n", inputname,
+            (unsigned long)reader.geteventpos());
+}
+
 int isinputfile(FILE* in, const char* name) {
     struct stat instat, outstat;
     // The stream being read is what must not be truncated, whatever name reached it.

@@ -1,5 +1,6 @@
-// What both tools share: the command-line rules, the progress display, the check that an
-// output is not the input, and the creation of an output file.
+// What both tools share: the command-line rules, the progress display, the messages of a
+// read that failed, the check that an output is not the input, and the creation of an
+// output file.
 #ifndef SEQTOOL_CLI_H
 #define SEQTOOL_CLI_H
 
@@ -32,6 +33,13 @@ int checkinput(const ByteSource& source, const char* name);
 
 // "%-3d%%\r" on standard error unless quiet, so that each report overwrites the last.
 void showprogress(int percent);
+
+// "// error: TEXT" on standard output: a fault that the reader found in the input.
+void showreaderror(const char* message);
+
+// "NAME: midi read error at XXXX" on standard error, with inputname and the reader's event
+// position in hexadecimal: reading stopped early without reporting a fault.
+void showreadstopped(const SmfReader& reader);
 
 // 1 when name is the file that in reads (same device and inode), which opening name for
 // writing would truncate. Without a stream, the file named inputname is compared.

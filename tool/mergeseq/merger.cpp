@@ -43,7 +43,7 @@ int ToolMerger::merge() {
     // A fault the reader reports ends the program in error(); this is the path of a
     // reading stage that stopped without a report, and it is a failure all the same.
     if (!run()) {
-        fprintf(stderr, "%s: midi read error at %04lX\n", inputname, (unsigned long)geteventpos());
+        showreadstopped(*this);
         status = 1;
     }
     if (!closeoutput())
@@ -270,7 +270,7 @@ int ToolMerger::error(const char* message) {
     // The output keeps the events merged so far and gets its end-of-track event and
     // lengths, so no malformed file is left behind.
     closeoutput();
-    printf("// error: %s\n", message);
+    showreaderror(message);
     quit(1);
     return 0;  // an override of quit() may not be declared to end the program
 }
@@ -293,7 +293,7 @@ class HeaderCheck : public SmfReader {
 public:
     explicit HeaderCheck(FILE* f) : SmfReader(inputname, f, 0) {}
     int error(const char* message) override {
-        printf("// error: %s\n", message);
+        showreaderror(message);
         return 0;
     }
     // The exit status when the input cannot be merged, after its message; else 0.

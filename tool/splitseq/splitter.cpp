@@ -201,7 +201,7 @@ int TrackSplitter::error(const char* message) {
     // The interrupted track's file keeps the events read so far and gets its end-of-track
     // event and lengths, so no malformed file is left behind.
     closeoutput();
-    printf("// error: %s\n", message);
+    showreaderror(message);
     quit(1);
     return 0;  // an override of quit() may not be declared to end the program
 }
@@ -227,8 +227,7 @@ int runsplitter(TrackSplitter& splitter) {
     // A fault the reader reports ends the program in error(); this is the path of a
     // reading stage that stopped without a report, and it is a failure all the same.
     if (!splitter.run()) {
-        fprintf(stderr, "%s: midi read error at %04lX\n", inputname,
-                (unsigned long)splitter.geteventpos());
+        showreadstopped(splitter);
         status = 1;
     }
     // A track that reading left open without a report still gets a complete file.
