@@ -74,8 +74,9 @@ std::vector<uint8_t> smf(int format, std::initializer_list<std::vector<uint8_t>>
 
 std::vector<uint8_t> onetrack(const std::vector<uint8_t>& events) { return smf(0, {events}); }
 
-std::vector<uint8_t> format2(int ntracks, int division, const std::vector<std::string>& bodies) {
-    std::vector<uint8_t> file = mthd(2, ntracks, division);
+std::vector<uint8_t> smffile(int format, int ntracks, int division,
+                             const std::vector<std::string>& bodies) {
+    std::vector<uint8_t> file = mthd(format, ntracks, division);
     for (const std::string& body : bodies) {
         std::vector<uint8_t> chunk = mtrk(hexbytes(body.c_str()));
         file.insert(file.end(), chunk.begin(), chunk.end());
@@ -83,6 +84,14 @@ std::vector<uint8_t> format2(int ntracks, int division, const std::vector<std::s
     return file;
 }
 
+std::vector<uint8_t> smffile(int format, int division, const std::vector<std::string>& bodies) {
+    return smffile(format, (int)bodies.size(), division, bodies);
+}
+
+std::vector<uint8_t> format2(int ntracks, int division, const std::vector<std::string>& bodies) {
+    return smffile(2, ntracks, division, bodies);
+}
+
 std::vector<uint8_t> format2(int division, const std::vector<std::string>& bodies) {
-    return format2((int)bodies.size(), division, bodies);
+    return smffile(2, division, bodies);
 }

@@ -28,8 +28,12 @@ std::vector<uint8_t> mtrk(const std::vector<uint8_t>& events, uint32_t extra = 0
 // The first track's events begin at position 22.
 std::vector<uint8_t> smf(int format, std::initializer_list<std::vector<uint8_t>> tracks);
 std::vector<uint8_t> onetrack(const std::vector<uint8_t>& events);
-// A format-2 file: the header with ntracks and division, then one MTrk chunk per body of
-// hex text. Only the chunk lengths are counted here; every byte of the bodies is as written.
+// A file of the format: the header with ntracks (by default one per body) and division,
+// then one MTrk chunk per body of hex text. Only the chunk lengths are counted here; every
+// byte of the bodies is as written.
+std::vector<uint8_t> smffile(int format, int ntracks, int division,
+                             const std::vector<std::string>& bodies);
+std::vector<uint8_t> smffile(int format, int division, const std::vector<std::string>& bodies);
 std::vector<uint8_t> format2(int ntracks, int division, const std::vector<std::string>& bodies);
 std::vector<uint8_t> format2(int division, const std::vector<std::string>& bodies);
 

@@ -9,14 +9,6 @@
 
 namespace {
 
-// A file of the format: the header with division, one MTrk chunk per body of hex text.
-std::vector<uint8_t> smffile(int format, int division, const std::vector<std::string>& bodies) {
-    std::vector<uint8_t> file = mthd(format, (int)bodies.size(), division);
-    for (const std::string& body : bodies)
-        file = concat({file, mtrk(hexbytes(body.c_str()))});
-    return file;
-}
-
 std::vector<uint8_t> format1(const std::vector<std::string>& bodies) {
     return smffile(1, 96, bodies);
 }
