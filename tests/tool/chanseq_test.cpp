@@ -1,0 +1,536 @@
+// chanseq run as a program: its command line, its output byte for byte, the round trip
+// through mergeseq, and each refusal and fault with its message and status.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "tool/chanseq/chanseq.h"
+#include "tool/splitfiles.h"
+
+namespace {
+
+std::vector<uint8_t> format0(const char* body) { return smffile(0, 96, {body}); }
+
+// What chanseq must write: format 1, division 96, the conductor track and then one track
+// per channel, each body as written here.
+std::vector<uint8_t> sorted(const std::vector<std::string>& bodies) {
+    return smffile(1, 96, bodies);
+}
+
+ProgramRun chanseq(const std::vector<std::string>& args) {
+    return runprogram(CHANSEQ_PATH, args, scratchdir());
+}
+
+const char* const USAGE =
+    "chanseq puts each channel of a midi0 sequence on a track of its own\n"
+    "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+    "-q\tbe quiet\n"
+    "-o out.mid\twrites the midi1 sequence to out.mid\n";
+
+// The track-name events that begin the channel tracks: "Channel 1", "Channel 2", ...
+#define NAME1 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 31"
+#define NAME2 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 32"
+#define NAME3 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 33"
+#define NAME16 "00 FF 03 0A 43 68 61 6E 6E 65 6C 20 31 36"
+
+// Three channels, each note on its own; 57 bytes.
+const char* const SONG = R"(
+    00 90 3C 64     // 0: channel 1
+    00 3E 64        // 0: channel 1, running status
+    18 91 40 64     // 24: channel 2
+    18 92 43 64     // 48: channel 3
+    18 80 3C 40     // 72: channel 1, a note-off of velocity 64
+    00 90 3E 00     // 72: channel 1, a note-on of velocity 0, read as a note-off
+    18 91 40 00     // 96: channel 2
+    18 92 43 00     // 120: channel 3
+    18 FF 2F 00     // 144
+)";
+
+const std::vector<std::string> SONGOUT = {
+    "81 10 FF 2F 00",  // the conductor: nothing but the end, at 144
+    NAME1 R"(
+        00 90 3C 64
+        00 3E 64
+        48 80 3C 40     // 72: a status of its own
+        00 3E 00        // 72: a note-off of velocity 0, under the 80 status
+        48 FF 2F 00     // 144
+    )",
+    NAME2 R"(
+        18 91 40 64     // 24
+        48 40 00        // 96: a note-on of velocity 0 after a note-on, running status
+        30 FF 2F 00     // 144
+    )",
+    NAME3 R"(
+        30 92 43 64     // 48
+        48 43 00        // 120
+        18 FF 2F 00     // 144
+    )",
+};
+
+// Every case finds these in its folder.
+const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+} INPUTS[] = {
+    {"song.mid", format0(SONG)},
+    // One track of 11 bytes, read by the plain reader: 66, 78 and 87 percent before its events.
+    {"format1.mid", smffile(1, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00"})},
+    {"format2.mid", smffile(2, 96, {"00 FF 2F 00"})},
+    {"notracks.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 00 00 00 60")},
+    // The counts alone: they are refused before a chunk is looked for.
+    {"tracks256.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60")},
+    {"tracks65535.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 FF FF 00 60")},
+    {"nomthd.mid", hexbytes("52 49 46 46 00 00 00 0E  00 00 00 01 00 60")},
+    {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
+};
+
+std::set<std::string> inputnames() {
+    std::set<std::string> names;
+    for (const auto& in : INPUTS)
+        names.insert(in.name);
+    return names;
+}
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+    bool usage;                   // the usage text follows err
+    std::set<std::string> files;  // what the run leaves besides the inputs
+};
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const WRITING = "writing out.mid\n";
+const char* const FORMAT2 =
+    "This file is midi format 2: its tracks are separate sequences; splitseq splits them.\n";
+
+const CliCase CASES[] = {
+    {"noarguments", {}, 1, "", "", true, {}},
+    {"quietalone", {"-q"}, 1, "", "", true, {}},
+    {"outputalone", {"-q", "-o"}, 1, "", "option -o needs a parameter\n", true, {}},
+    {"invalidoption", {"-x", "song.mid"}, 1, "", "invalid option -x\n", true, {}},
+    {"hyphenalone", {"-", "song.mid"}, 1, "", "invalid option -\n", true, {}},
+    {"prefix", {"-prefix", "a", "song.mid"}, 1, "", "invalid option -prefix\n", true, {}},
+    {"help", {"-q", "--help", "missing.mid"}, 0, USAGE, "", false, {}},
+    {"version", {"--version", "--help"}, 0, "chanseq seqfile 1.0.0 (2026-12-23)\n", "", false, {}},
+    {"quiet", {"-q", "song.mid"}, 0, "", WRITING, false, {"out.mid"}},
+    {"named", {"-q", "-o", "c.mid", "song.mid"}, 0, "", "writing c.mid\n", false, {"c.mid"}},
+    // Options count only before the file name.
+    {"quietafterfile",
+     {"-o", "c.mid", "format1.mid", "-q"},
+     0,
+     "",
+     "writing c.mid\n66 %\r78 %\r87 %\r100%\r",
+     false,
+     {"c.mid"}},
+    {"missingfile", {"missing.mid"}, 1, "", "missing.mid: No such file or directory\n", false, {}},
+    // Refused with nothing written.
+    {"format2", {"format2.mid"}, 1, "", FORMAT2, false, {}},
+    {"notracks", {"notracks.mid"}, 1, "", "This file has no tracks.\n", false, {}},
+    {"tracks256",
+     {"tracks256.mid"},
+     1,
+     "",
+     "This file has 256 tracks; chanseq takes at most 255.\n",
+     false,
+     {}},
+    {"tracks65535",
+     {"-q", "tracks65535.mid"},
+     1,
+     "",
+     "This file has 65535 tracks; chanseq takes at most 255.\n",
+     false,
+     {}},
+    {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
+    {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
+};
+
+class ChanCommandLine : public testing::TestWithParam<CliCase> {};
+
+TEST_P(ChanCommandLine, StatusAndOutput) {
+    const CliCase& c = GetParam();
+    std::string dir = scratchdir();
+    for (const auto& in : INPUTS)
+        writefile(dir + in.name, in.bytes);
+    ProgramRun r = chanseq(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
+    EXPECT_EQ(leftovers(dir, inputnames()), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanCommandLine, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<CliCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+const std::string PREFIXWARNING =
+    "warning: channel prefix left out: the merged track cannot keep the channels it names\n";
+const std::string PORTWARNING =
+    "warning: tracks on more than one port: port events left out, all play on one port\n";
+
+struct ChanCase {
+    const char* name;
+    std::vector<uint8_t> input;
+    std::vector<std::string> out;  // the track bodies of the output
+    std::string err;               // after "writing out.mid"
+};
+void PrintTo(const ChanCase& c, std::ostream* os) { *os << c.name; }
+
+const ChanCase SORTS[] = {
+    {"interleaved", format0(SONG), SONGOUT, ""},
+    // The input's order between channels at one time is not kept: the lower channel's
+    // track comes first.
+    {"equaltimes",
+     format0(R"(
+        00 C1 21        // 0: channel 2
+        00 C0 00        // 0: channel 1
+        00 91 30 64
+        00 90 3C 64
+        60 81 30 00     // 96: a note-off of velocity 0
+        00 80 3C 00
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME1 R"(
+        00 C0 00
+        00 90 3C 64
+        60 3C 00        // the writer's form: a note-on of velocity 0, running status
+        00 FF 2F 00
+      )",
+      NAME2 R"(
+        00 C1 21
+        00 91 30 64
+        60 30 00
+        00 FF 2F 00
+      )"},
+     ""},
+    {"conductorbetween",
+     format0(R"(
+        00 FF 51 03 07 A1 20        // 0: tempo 500000
+        00 90 3C 64                 // 0
+        30 FF 58 04 03 02 18 08     // 48: 3/4
+        00 F0 05 7E 7F 09 01 F7     // 48: General MIDI reset
+        30 80 3C 00                 // 96
+        00 FF 01 03 65 6E 64        // 96: text "end"
+        60 FF 2F 00                 // 192
+     )"),
+     {R"(
+        00 FF 51 03 07 A1 20
+        30 FF 58 04 03 02 18 08
+        00 F0 05 7E 7F 09 01 F7
+        30 FF 01 03 65 6E 64
+        60 FF 2F 00
+      )",
+      NAME1 R"(
+        00 90 3C 64
+        60 3C 00        // 96, with no conductor event between to break running status
+        60 FF 2F 00     // 192: the input's end
+      )"},
+     ""},
+    {"programonly",
+     format0(R"(
+        00 90 3C 64     // 0: channel 1
+        30 CF 10        // 48: channel 16, program 16, and nothing else on it
+        30 80 3C 00     // 96
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME1 R"(
+        00 90 3C 64
+        60 3C 00
+        00 FF 2F 00
+      )",
+      NAME16 R"(
+        30 CF 10
+        30 FF 2F 00
+      )"},
+     ""},
+    {"nochannel",
+     format0("00 FF 51 03 07 A1 20  60 FF 01 02 68 69  60 FF 2F 00"),
+     {"00 FF 51 03 07 A1 20  60 FF 01 02 68 69  60 FF 2F 00"},
+     ""},
+    {"emptytrack", format0(""), {"00 FF 2F 00"}, ""},
+    // Read as one bendrange(), written back as the writer writes it.
+    {"bendrange",
+     format0(R"(
+        00 B1 65 00  00 B1 64 00  00 B1 06 0C   // channel 2, 12 semitones
+        00 91 3C 64
+        60 E1 00 50     // 96: pitch bend
+        00 81 3C 40
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME2 R"(
+        00 B1 65 00
+        00 B1 64 00
+        00 B1 06 0C
+        00 91 3C 64
+        60 E1 00 50
+        00 81 3C 40
+        00 FF 2F 00
+      )"},
+     ""},
+    {"prefixandports",
+     format0(R"(
+        00 FF 21 01 00  // port 0
+        00 FF 20 01 00  // channel prefix 0
+        00 90 3C 64
+        00 FF 21 01 01  // port 1: a second port
+        00 91 40 64
+        60 80 3C 00
+        00 81 40 00
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME1 "00 90 3C 64  60 3C 00  00 FF 2F 00",
+      NAME2 "00 91 40 64  60 40 00  00 FF 2F 00"},
+     PREFIXWARNING + PORTWARNING},
+    // The tracks are merged first, so channel 1's notes from both tracks stand together.
+    {"formatonemixed",
+     smffile(1, 96,
+             {"00 FF 51 03 07 A1 20  00 90 3C 64  60 80 3C 40  00 FF 2F 00",
+              "00 91 40 64  30 90 43 64  30 81 40 40  30 80 43 40  30 FF 2F 00"}),
+     {"00 FF 51 03 07 A1 20  81 40 FF 2F 00",  // the end at 192, track 2's
+      NAME1 R"(
+        00 90 3C 64     // 0: track 1
+        30 43 64        // 48: track 2, under the running status of track 1's note
+        30 80 3C 40     // 96: track 1
+        30 43 40        // 144: track 2
+        30 FF 2F 00
+      )",
+      NAME2 "00 91 40 64  60 81 40 40  60 FF 2F 00"},
+     ""},
+};
+
+class ChanOutput : public testing::TestWithParam<ChanCase> {};
+
+TEST_P(ChanOutput, ByteForByte) {
+    const ChanCase& c = GetParam();
+    writefile(scratchpath("in.mid"), c.input);
+    ProgramRun r = chanseq({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "writing out.mid\n" + c.err);
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(sorted(c.out)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanOutput, testing::ValuesIn(SORTS),
+                         [](const testing::TestParamInfo<ChanCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ChanOutput, DivisionIsTheInputs) {
+    writefile(scratchpath("in.mid"), smffile(0, 480, {"00 FF 2F 00"}));
+    ProgramRun r = chanseq({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
+              "4D 54 68 64 00 00 00 06 00 01 00 01 01 E0 4D 54 72 6B 00 00 00 04 00 FF 2F 00");
+}
+
+// The reader's percentages of a format-0 input: before each of SONG's nine events, its
+// position times 100 over the 57 bytes; then 100 once the output is complete.
+TEST(ChanOutput, ProgressIsTheReaders) {
+    writefile(scratchpath("in.mid"), format0(SONG));
+    ProgramRun r = chanseq({"in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "writing out.mid\n38 %\r45 %\r50 %\r57 %\r64 %\r71 %\r78 %\r85 %\r92 %\r100%\r");
+}
+
+// The events of a file in merged order, one list per channel and one for the events of no
+// channel (-1), each line with its time in ticks. End-of-track, channel prefix and port
+// events are not listed: chanseq and mergeseq leave them out or write their own.
+class Streams : public Recorder<TrackMerger> {
+public:
+    Streams(const char* name, FILE* f) : Recorder<TrackMerger>(name, f) {}
+    std::map<int, std::string> lists;
+
+protected:
+    void checkchannel(int channel) override { channel_ = channel; }
+    void line(const std::string& text, bool event) override {
+        int channel = channel_;
+        channel_ = -1;
+        if (!event)
+            return;
+        std::string name = text.substr(0, text.find(' '));
+        if (name == "deltatime" || name == "endoftrack" || name == "channelprefix" ||
+            name == "port")
+            return;
+        lists[channel] += std::to_string(ticks_) + " " + text + "\n";
+    }
+
+private:
+    int channel_ = -1;
+};
+
+std::map<int, std::string> streams(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << path;
+    if (f == nullptr)
+        return {};
+    std::map<int, std::string> lists;
+    {
+        Streams s(path.c_str(), f);
+        EXPECT_EQ(s.run(), 1) << path;
+        lists = s.lists;
+    }
+    fclose(f);
+    return lists;
+}
+
+// mergeseq of chanseq's output gives every event of the input at its time, in its order
+// within its channel and within the events of no channel; only the track names are new.
+TEST(ChanRoundTrip, MergeseqGivesTheInputsEvents) {
+    for (const ChanCase& c : SORTS) {
+        SCOPED_TRACE(c.name);
+        std::string in = scratchpath(std::string(c.name) + ".mid");
+        std::string out = scratchpath(std::string(c.name) + "-channels.mid");
+        std::string back = scratchpath(std::string(c.name) + "-merged.mid");
+        writefile(in, c.input);
+        ASSERT_EQ(runprogram(CHANSEQ_PATH, {"-q", "-o", out, in}).status, 0);
+        ASSERT_EQ(runprogram(MERGESEQ_PATH, {"-q", "-o", back, out}).status, 0);
+        std::map<int, std::string> want = streams(in), got = streams(back);
+        for (const auto& list : want) {
+            if (list.first < 0)
+                continue;
+            // "textevent 3 9 trackname" and "Channel N" in hex.
+            std::string name = "Channel " + std::to_string(list.first + 1);
+            std::string line = "0 textevent 3 " + std::to_string(name.size()) + " trackname " +
+                               hexstring((const uint8_t*)name.data(), name.size()) + "\n";
+            size_t at = got[-1].find(line);
+            ASSERT_NE(at, std::string::npos) << name;
+            got[-1].erase(at, line.size());
+        }
+        if (got[-1].empty())
+            got.erase(-1);
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A read error: the output holds what was read before it, every track ending at the time
+// reached, and is complete.
+TEST(ChanFault, ReadErrorCompletesTheOutput) {
+    writefile(scratchpath("in.mid"), format0("00 90 3C 64  00 91 40 64  60 F1 00"));
+    ProgramRun r = chanseq({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "// error: unexpected command byte F1\n");
+    EXPECT_EQ(r.err, "writing out.mid\n");
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
+              hexstring(sorted({"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00",
+                                NAME2 "00 91 40 64  60 FF 2F 00"})));
+}
+
+TEST(ChanFault, MissingChunkLeavesOnlyTheConductor) {
+    std::vector<uint8_t> in = format0("00 90 3C 64  00 FF 2F 00");
+    in[17] = 'X';  // "MTrX"
+    writefile(scratchpath("in.mid"), in);
+    ProgramRun r = chanseq({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "// error: missing midi track MTrk\n");
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(sorted({"00 FF 2F 00"})));
+}
+
+TEST(ChanFault, OutputThatIsTheInputIsRefused) {
+    std::vector<uint8_t> in = format0(SONG);
+    writefile(scratchpath("in.mid"), in);
+    ProgramRun r = chanseq({"-q", "-o", "./in.mid", "in.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "./in.mid: output file is the input file\n");
+    EXPECT_EQ(readfile(scratchpath("in.mid")), in);
+}
+
+struct PlaceCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* err;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+// Inputs and outputs that are not files to read or write, each with status 1.
+const PlaceCase PLACES[] = {
+    {"outputnotcreated",
+     {"-q", "-o", "nodir/out.mid", "in.mid"},
+     "nodir/out.mid: No such file or directory\n"},
+    {"outputfull",
+     {"-q", "-o", "/dev/full", "in.mid"},
+     "writing /dev/full\nmidi write error: write error (maybe disk full)\n"},
+    {"inputfolder", {"-q", "."}, ".: Is a directory\n"},
+    {"inputpipe", {"-q", "/dev/stdin"}, "/dev/stdin: input is not a seekable file\n"},
+};
+
+class ChanPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ChanPlace, Refused) {
+    const PlaceCase& c = GetParam();
+    writefile(scratchpath("in.mid"), format0(SONG));
+    ProgramInput pipe;
+    pipe.kind = ProgramInput::FROMPIPE;
+    pipe.bytes = format0(SONG);
+    ProgramRun r = runprogram(CHANSEQ_PATH, c.args, scratchdir(), pipe);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(leftovers(scratchdir(), {"in.mid"}), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanPlace, testing::ValuesIn(PLACES),
+                         [](const testing::TestParamInfo<PlaceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// With room for the input, the output and one temporary file only (the shell first closes
+// whatever descriptors the test runner left open), the second channel's track cannot be
+// made: the output is complete without it, and the status says so.
+const char* const FEWFILES =
+    "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- && ulimit -n 6 && exec \"$0\" -q in.mid";
+
+TEST(ChanFault, TemporaryFileThatCannotBeMade) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors of its own for its checks, and fails them
+    // when none is left.
+    GTEST_SKIP() << "no descriptors to spare under the sanitizers";
+#endif
+    writefile(scratchpath("in.mid"), format0("00 90 3C 64  00 91 40 64  60 FF 2F 00"));
+    ProgramRun r = runprogram("/bin/sh", {"-c", FEWFILES, CHANSEQ_PATH}, scratchdir());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "writing out.mid\ntemporary file: Too many open files\n");
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
+              hexstring(sorted({"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00"})));
+}
+
+// Reading that stops early without a report: no callback says why, so the tool must, and
+// the output is completed all the same.
+class StoppingSorter : public ChannelSorter {
+public:
+    using ChannelSorter::ChannelSorter;
+    int readtrack(int) override { return 0; }
+};
+
+TEST(ChanFault, ReadingStoppedWithoutAReportFails) {
+    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid");
+    writefile(in, format0(SONG));
+    const char* savedin = inputname;
+    int savedquiet = quiet;
+    inputname = in.c_str();
+    quiet = 1;
+    FILE* f = fopen(in.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    testing::internal::CaptureStderr();
+    int status;
+    {
+        StoppingSorter sorter(in.c_str(), f, out.c_str());
+        status = sorter.sort();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    fclose(f);
+    inputname = savedin;
+    quiet = savedquiet;
+    EXPECT_EQ(status, 1);
+    // The header has been read; no event yet.
+    EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 000E\n");
+    EXPECT_EQ(hexstring(readfile(out)), hexstring(sorted({"00 FF 2F 00"})));
+}
+
+}  // namespace
