@@ -36,7 +36,7 @@ quietly cmake --install "$build" --prefix "$prefix" ${config:+--config "$config"
 pc=$(find "$prefix" -name seqfile.pc)
 [ -n "$pc" ] || fail "seqfile.pc is not installed"
 libdir=$(dirname "$(dirname "$pc")")
-for page in splitseq.1 mergeseq.1; do
+for page in splitseq.1 mergeseq.1 chanseq.1; do
     [ -f "$prefix/share/man/man1/$page" ] || fail "the man page $page is not installed"
 done
 # A shared build is found through its install directory, as a user's system would.
@@ -54,9 +54,11 @@ expect() {  # expect WHAT STATUS OUTPUT COMMAND...
 }
 
 expect "installed splitseq" 0 "" "$prefix/bin/splitseq" -q -prefix "$scratch/out" "$scratch/empty.mid"
-# Both tools name the same library.
+# The tools name the same library.
 expect "installed mergeseq" 0 "$("$prefix/bin/splitseq" --version | sed 's/^splitseq/mergeseq/')" \
     "$prefix/bin/mergeseq" --version
+expect "installed chanseq" 0 "$("$prefix/bin/splitseq" --version | sed 's/^splitseq/chanseq/')" \
+    "$prefix/bin/chanseq" --version
 
 quietly cmake -S "$consumer" -B "$scratch/bycmake" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
