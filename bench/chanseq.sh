@@ -1,0 +1,78 @@
+#!/bin/sh
+# chanseq against mergeseq, both as whole processes on the same format-0 file: the time of
+# each on a 16 MB input that uses all 16 channels, and the peak resident memory of chanseq
+# for a 1 MB and a 128 MB input, which must be the same.
+#
+#   bench/chanseq.sh [build folder] [runs]
+#
+# The build folder (default build) must have been configured with -DSEQFILE_BENCH=ON and
+# built. Each input is mergeseq's output of the generator's 255-track file with its format
+# word set to 1, as bench/merge.sh makes it. Each figure is the median of the runs (default
+# 7), chanseq and mergeseq interleaved.
+set -eu
+
+build=${1:-build}
+runs=${2:-7}
+mergeseq=$build/mergeseq
+chanseq=$build/chanseq
+genmidi=$build/bench/genmidi
+. "$(dirname "$0")/lib.sh"
+needprograms "$mergeseq" "$chanseq" "$genmidi"
+
+findgnutime
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-chanseq-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# generate megabytes name: name.mid, the format-0 merge of a generated format-1 input.
+generate() {
+    "$genmidi" -tracks 255 "$1" "$scratch/tracks.mid" >/dev/null
+    printf '\001' | dd of="$scratch/tracks.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
+    "$mergeseq" -q -o "$scratch/$2.mid" "$scratch/tracks.mid" 2>/dev/null
+    rm "$scratch/tracks.mid"
+}
+
+# run label program args...: appends "secs rss" of one run to $scratch/label.
+run() {
+    label=$1
+    shift
+    "$gnutime" -o "$scratch/time" -f '%e %M' "$@" 2>"$scratch/log" || {
+        echo "$label failed:" >&2
+        cat "$scratch/log" >&2
+        exit 1
+    }
+    if grep -v '^writing ' "$scratch/log" >&2; then
+        echo "unexpected messages from $label" >&2
+        exit 1
+    fi
+    tail -n 1 "$scratch/time" >>"$scratch/$label"
+}
+
+echo "generating inputs in $scratch"
+generate 16 mid
+generate 1 small
+generate 128 large
+
+mkdir "$scratch/out"
+i=0
+while [ $i -lt "$runs" ]; do
+    run chan "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/mid.mid"
+    run merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid.mid"
+    run small "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/small.mid"
+    run large "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/large.mid"
+    i=$((i + 1))
+done
+
+chan=$(awk '{ print $1 }' "$scratch/chan" | median)
+merge=$(awk '{ print $1 }' "$scratch/merge" | median)
+small=$(awk '{ print $2 }' "$scratch/small" | median)
+large=$(awk '{ print $2 }' "$scratch/large" | median)
+size=$(wc -c <"$scratch/mid.mid")
+awk -v c="$chan" -v m="$merge" -v a="$small" -v b="$large" -v runs="$runs" -v size="$size" 'BEGIN {
+    printf "format 0, %d bytes, median of %d runs:\n", size, runs
+    printf "  chanseq -q:   %6.2f s\n", c
+    printf "  mergeseq -q:  %6.2f s  (chanseq/mergeseq %.2f)\n", m, (m > 0 ? c / m : 0)
+    printf "peak resident memory of chanseq, median of %d runs:\n", runs
+    printf "  1 MB input:    %6d KiB\n", a
+    printf "  128 MB input:  %6d KiB  (%+.1f%% against 1 MB)\n", b, (b - a) * 100 / a
+}'
