@@ -26,14 +26,13 @@ static uint32_t clampdelta(uint64_t ticks) {
 // The copy back from a temporary file goes in blocks larger than the writer's buffer, which
 // the writer then writes through.
 static const size_t COPYBLOCK = 64 * WINDOWSIZE;
-static const size_t TEMPBUFFER = 64 * WINDOWSIZE;
 
 ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), start_(0) {
     f_ = tmpfile();
     if (f_ == nullptr)
         return;
     // Sixteen of these at once: a larger stream buffer saves most of their system calls.
-    setvbuf(f_, nullptr, _IOFBF, TEMPBUFFER);
+    setvbuf(f_, (char*)streambuf_, _IOFBF, sizeof streambuf_);
     header(0, 1, division);
     trackstart();
     start_ = filesize_;
@@ -41,6 +40,9 @@ ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), star
     snprintf(name, sizeof name, "Channel %d", channel + 1);
     textevent(3, -1, name);
 }
+
+// The stream must be closed while its buffer, a member, still exists.
+ChannelTrack::~ChannelTrack() { close(); }
 
 int ChannelTrack::copyto(SmfWriter& out) {
     if (f_ == nullptr)

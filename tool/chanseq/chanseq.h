@@ -18,6 +18,7 @@ public:
     // Starts the file with "Channel N" as the track's name, N = channel + 1, at time 0.
     // getf() is null when no temporary file could be made.
     ChannelTrack(int channel, int division);
+    ~ChannelTrack() override;
 
     // Appends the track's events to out, which has just started the track. 0 after a
     // message when they could not all be read back, or writing them had failed already.
@@ -25,6 +26,7 @@ public:
 
 private:
     int32_t start_;  // where the track's name begins, just after the chunk's length
+    uint8_t streambuf_[64 * WINDOWSIZE];
 };
 
 // The output is written in one pass over the input without holding events in memory: the
