@@ -500,6 +500,44 @@ TEST(ChanFault, TemporaryFileThatCannotBeMade) {
               hexstring(sorted({"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00"})));
 }
 
+// A sorter of class S run in this process on in, as runchanseq() runs it after the header
+// check, with the flags set; the fixture restores the tool's globals whatever happens.
+class ChanInProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        savedin_ = inputname;
+        savedquiet_ = quiet;
+        quiet = 1;
+    }
+    void TearDown() override {
+        inputname = savedin_;
+        quiet = savedquiet_;
+    }
+    // The exit status; err receives what was printed on standard error.
+    template <class S>
+    int sort(const std::string& in, const std::string& out, uint16_t flags, std::string& err) {
+        inputname = in.c_str();
+        FILE* f = fopen(in.c_str(), "rb");
+        EXPECT_NE(f, nullptr);
+        if (f == nullptr)
+            return -1;
+        testing::internal::CaptureStderr();
+        int status;
+        {
+            S sorter(in.c_str(), f, out.c_str());
+            sorter.setflags(flags);
+            status = sorter.sort();
+        }
+        err = testing::internal::GetCapturedStderr();
+        fclose(f);
+        return status;
+    }
+
+private:
+    const char* savedin_;
+    int savedquiet_;
+};
+
 // Reading that stops early without a report: no callback says why, so the tool must, and
 // the output is completed all the same.
 class StoppingSorter : public ChannelSorter {
@@ -508,29 +546,32 @@ public:
     int readtrack(int) override { return 0; }
 };
 
-TEST(ChanFault, ReadingStoppedWithoutAReportFails) {
-    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid");
+TEST_F(ChanInProcess, ReadingStoppedWithoutAReportFails) {
+    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid"), err;
     writefile(in, format0(SONG));
-    const char* savedin = inputname;
-    int savedquiet = quiet;
-    inputname = in.c_str();
-    quiet = 1;
-    FILE* f = fopen(in.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    testing::internal::CaptureStderr();
-    int status;
-    {
-        StoppingSorter sorter(in.c_str(), f, out.c_str());
-        status = sorter.sort();
-    }
-    std::string err = testing::internal::GetCapturedStderr();
-    fclose(f);
-    inputname = savedin;
-    quiet = savedquiet;
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(sort<StoppingSorter>(in, out, 0, err), 1);
     // The header has been read; no event yet.
     EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 000E\n");
     EXPECT_EQ(hexstring(readfile(out)), hexstring(sorted({"00 FF 2F 00"})));
+}
+
+// Channel messages that a subclass's flags deliver raw still go to their channel's track,
+// written as they came.
+TEST_F(ChanInProcess, RawChannelMessagesGoToTheirChannel) {
+    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid"), err;
+    writefile(in, format0(R"(
+        00 90 3C 64
+        00 FF 01 01 61      // text "a"
+        00 91 40 64
+        60 80 3C 00         // a note-off of velocity 0, raw: no note-on in its place
+        00 FF 2F 00
+    )"));
+    EXPECT_EQ(sort<ChannelSorter>(in, out, SmfReader::RAWNOTES, err), 0);
+    EXPECT_EQ(err, "writing " + out + "\n");
+    EXPECT_EQ(hexstring(readfile(out)),
+              hexstring(sorted({"00 FF 01 01 61  60 FF 2F 00",
+                                NAME1 "00 90 3C 64  60 80 3C 00  00 FF 2F 00",
+                                NAME2 "00 91 40 64  60 FF 2F 00"})));
 }
 
 }  // namespace

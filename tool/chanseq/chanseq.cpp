@@ -121,7 +121,8 @@ SmfWriter* ChannelSorter::track(int channel) {
             return nullptr;
         t = new (std::nothrow) ChannelTrack(channel, unitsperbeat_);
         if (t == nullptr || t->getf() == nullptr) {
-            // The output is still completed, without this channel; the status says so.
+            // The output is still completed, without this channel and any later new one;
+            // the status says so.
             if (t == nullptr)
                 fputs("out of memory\n", stderr);
             else
