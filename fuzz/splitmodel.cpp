@@ -399,7 +399,7 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     CHECK(listfolder(dir).size() == started + 1, "output files of tracks never started");
 }
 
-// The merge tool: its header check, then its merger, as mergeseq runs them. The input must
+// The merge tool: its input check, then its merger, as mergeseq runs them. The input must
 // stay as it was; a refused input leaves nothing behind, an accepted one always a complete
 // file of format 0 with one track and the input's division, even after a read error.
 void fuzzmerge(const uint8_t* data, size_t size) {
@@ -417,18 +417,19 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     quiet = 1;
     FILE* in = fopen(inpath.c_str(), "rb");
     CHECK(in != nullptr, "cannot open the scratch input");
-    int status = checkheader(in);
-    CHECK(status == (mergeable ? 0 : 1), "the header check disagrees with the header");
-    if (status == 0) {
+    int status = 1;
+    {
         FuzzMerger merger(inpath.c_str(), in);
         try {
-            status = merger.merge();
+            if (checkinput(merger, inputname))
+                status = merger.merge();
         } catch (const Stop& stop) {
             status = stop.status;
         }
     }
     fclose(in);
     CHECK(status == 0 || status == 1, "exit status");
+    CHECK(mergeable || status == 1, "an input that cannot be merged was not refused");
     CHECK(readfile(inpath) == bytes, "the input was changed");
 
     CHECK(listfolder(dir).size() == (mergeable ? 2u : 1u), "output made or missing");

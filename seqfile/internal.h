@@ -116,6 +116,12 @@ inline void SmfWriter::commit(int count) {
     bufpos_ += count;
     if (bufpos_ > buflen_)
         buflen_ = bufpos_;
+    extend(count);
+}
+
+// Moves the write position past count bytes just written there, and the file's size with
+// it when they end past it; the buffer is commit()'s part.
+inline void SmfWriter::extend(int32_t count) {
     curpos_ += count;
     if (curpos_ > filesize_)
         filesize_ = curpos_;

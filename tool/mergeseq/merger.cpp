@@ -14,36 +14,19 @@ const ToolCommand mergecommand = {
     "-o out.mid\twrites the merged sequence to out.mid\n",
     "-o", &outputname};
 
-// The merger's own limit on the number of tracks.
-static const unsigned MAXTRACKS = 255;
-
-// The percentage is recomputed once per this many distinct times, so that its sum over
-// all tracks costs less than one step per time.
-static const uint32_t PROGRESSSTRIDE = 256;
-
 ToolMerger::ToolMerger(const char* name, FILE* f)
-    : TrackMerger(name, f, 0),
-      writer_(nullptr),
-      tracksbytes_(0),
-      untilshow_(0),
-      shown_(-1),
-      firstport_(-1),
-      portwarned_(0),
-      prefixwarned_(0) {}
+    : TrackMerger(name, f, 0), writer_(nullptr), firstport_(-1), portwarned_(0), prefixwarned_(0) {}
 
 ToolMerger::~ToolMerger() { delete writer_; }
 
 int ToolMerger::merge() {
-    writer_ = createoutput(getfile(), outputname);
-    if (writer_ == nullptr)
-        return 1;
-    writer_->header(0, 1, unitsperbeat_);
-    writer_->trackstart();
     int status = 0;
-    // A fault the reader reports ends the program in error(); this is the path of a
-    // reading stage that stopped without a report, and it is a failure all the same.
+    // A fault the reader reports ends the program in error(), and header() has given the
+    // message of a refusal; without an output, nothing more is said. With one, this is the
+    // path of a reading stage that stopped without a report, a failure all the same.
     if (!run()) {
-        showreadstopped(*this);
+        if (writer_ != nullptr)
+            showreadstopped(*this);
         status = 1;
     }
     if (!closeoutput())
@@ -64,35 +47,32 @@ int ToolMerger::closeoutput() {
     return ok;
 }
 
-void ToolMerger::showmerged() {
-    if (ntracks_ < 2 || tracksbytes_ <= 0)
-        return;
-    int64_t left = 0;
-    for (int i = 0; i < ntracks_; i++) {
-        if (!finished_[i])
-            left += chunkend_[i] - nextpos_[i];
+int ToolMerger::header(int format, int ntracks, int division) {
+    if (format == 2) {
+        fputs(
+            "This file is midi format 2: its tracks are separate sequences; splitseq "
+            "splits them.\n",
+            stderr);
+        return 0;
     }
-    int64_t percent = (tracksbytes_ - left) * 100 / tracksbytes_;
-    if (percent > 99)
-        percent = 99;
-    if (percent != shown_) {
-        shown_ = (int16_t)percent;
-        showprogress(shown_);
+    if (ntracks == 0) {
+        fputs("This file has no tracks.\n", stderr);
+        return 0;
     }
-}
-
-// The merger announces every track before the first event, so the total is known when
-// the first percentage is computed.
-int ToolMerger::trackstart(int, uint32_t length, int) {
-    tracksbytes_ += length;
+    if (ntracks > MAXTRACKS) {
+        fprintf(stderr, "This file has %d tracks; mergeseq merges at most %d.\n", ntracks,
+                MAXTRACKS);
+        return 0;
+    }
+    writer_ = createoutput(getfile(), outputname);
+    if (writer_ == nullptr)
+        return 0;
+    writer_->header(0, 1, division);
+    writer_->trackstart();
     return 1;
 }
 
 int ToolMerger::deltatime(uint32_t ticks) {
-    if (untilshow_-- == 0) {
-        untilshow_ = PROGRESSSTRIDE - 1;
-        showmerged();
-    }
     return forwardto<&SmfWriter::deltatime>(writer_, ticks);
 }
 
@@ -276,10 +256,8 @@ int ToolMerger::error(const char* message) {
 }
 
 int ToolMerger::progress(int percent) {
-    if (percent < 100 && percent != shown_) {
-        shown_ = (int16_t)percent;
+    if (percent < 100)
         showprogress(percent);
-    }
     return 1;
 }
 
@@ -288,56 +266,17 @@ void ToolMerger::quit(int status) {
     exit(status);
 }
 
-// A plain reader whose error() prints as the tool's does, for checkheader().
-class HeaderCheck : public SmfReader {
-public:
-    explicit HeaderCheck(FILE* f) : SmfReader(inputname, f, 0) {}
-    int error(const char* message) override {
-        showreaderror(message);
-        return 0;
-    }
-    // The exit status when the input cannot be merged, after its message; else 0.
-    int check() {
-        if (!readheader())
-            return 1;
-        if (format_ == 2) {
-            fputs(
-                "This file is midi format 2: its tracks are separate sequences; splitseq "
-                "splits them.\n",
-                stderr);
-            return 1;
-        }
-        unsigned count = ntracks_;
-        if (count == 0) {
-            fputs("This file has no tracks.\n", stderr);
-            return 1;
-        }
-        if (count > MAXTRACKS) {
-            fprintf(stderr, "This file has %u tracks; mergeseq merges at most %u.\n", count,
-                    MAXTRACKS);
-            return 1;
-        }
-        return 0;
-    }
-};
-
-int checkheader(FILE* in) {
-    HeaderCheck header(in);
-    if (!checkinput(header, inputname))
-        return 1;
-    return header.check();
-}
-
 int runmerger() {
     FILE* f = fopen(inputname, "rb");
     if (f == nullptr) {
         perror(inputname);
         return 1;
     }
-    int status = checkheader(f);
-    if (status == 0) {
+    int status = 1;
+    {
         ToolMerger merger(inputname, f);
-        status = merger.merge();
+        if (checkinput(merger, inputname))
+            status = merger.merge();
     }
     fclose(f);
     return status;

@@ -17,16 +17,19 @@ extern const ToolCommand mergecommand;
 // when the input used a channel prefix or named more than one port.
 class ToolMerger : public TrackMerger {
 public:
-    // f is the input, already opened and its header checked; the merger does not close it.
+    // f is the input, already opened; the merger does not close it.
     ToolMerger(const char* name, FILE* f);
     ~ToolMerger() override;
 
-    // Creates outputname, merges into it and completes it. Returns the exit status: 1 when
-    // the output could not be created or written or reading stopped early, else 0. Faults
-    // that the reader reports end the program from inside error().
+    // Merges into outputname, which header() creates, and completes it. Returns the exit
+    // status: 1 when the input was refused, the output could not be created or written or
+    // reading stopped early, else 0. Faults that the reader reports end the program from
+    // inside error().
     int merge();
 
-    int trackstart(int track, uint32_t length, int channel) override;
+    // Refuses, with its message and before any output exists, an input of format 2 or with
+    // a track count the merger refuses; creates the output for any other.
+    int header(int format, int ntracks, int division) override;
     int deltatime(uint32_t ticks) override;
     int rawevent(int status, int32_t length, const uint8_t* data) override;
     int metaevent(int type, int32_t length, const uint8_t* data) override;
@@ -76,8 +79,8 @@ public:
     int gsexit() override;
     // Completes the output with what was merged, then reports and ends the program.
     int error(const char* message) override;
-    // Only the single-track input, read by the plain reader, reports here before the end;
-    // 100 is left to merge(), which shows it once on success.
+    // The merger's percentages below 100 are shown as they come; 100 is left to merge(),
+    // which shows it once the output is complete.
     int progress(int percent) override;
 
 protected:
@@ -88,25 +91,12 @@ protected:
 private:
     // Completes and closes the output, if one is open; 0 when a write or the close failed.
     int closeoutput();
-    // The share of all track bytes that the merger has read, below 100, shown when it
-    // changed.
-    void showmerged();
 
     SmfWriter* writer_;
-    int64_t tracksbytes_;  // the chunk lengths of all tracks added up
-    uint32_t untilshow_;   // distinct times left until showmerged() looks again
-    int16_t shown_;        // the percentage shown last, -1 none
-    int16_t firstport_;    // the first port named, -1 none
+    int16_t firstport_;  // the first port named, -1 none
     uint8_t portwarned_;
     uint8_t prefixwarned_;
 };
-
-// Checks the opened input named inputname as splitseq checks its own (checkinput), then
-// reads its header as the merger's constructor will read it, but reports a fault as the
-// tool does: the constructor would report it through the default error(), before any
-// subclass of the merger exists, and would say nothing of a track count it cannot merge.
-// Returns 1 after the message when in cannot be merged, else 0.
-int checkheader(FILE* in);
 
 // Runs mergeseq on inputname after the command line: opens the input, refuses what it
 // cannot read or merge with its message, and merges. Returns the exit status.
