@@ -130,81 +130,8 @@ TEST(Track, LargePauses) {
               "warning Unrealistic large pause found\ndeltatime 268435455\nnoteon 0 60 66\n");
 }
 
-// Cut short by the end of the input: the track still ends as usual, but neither it nor
-// the file is reported as read.
-struct CutCase {
-    const char* name;
-    const char* file;
-    const char* log;
-    int32_t eventpos;
-};
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
-
-class CutShort : public testing::TestWithParam<CutCase> {};
-
-TEST_P(CutShort, IsNotReportedAsRead) {
-    const CutCase& c = GetParam();
-    for (uint8_t load = 0; load <= 1; load++) {
-        SCOPED_TRACE(load);
-        RunResult r = runall(hexbytes(c.file), 0, load);
-        EXPECT_EQ(r.log, c.log);
-        EXPECT_EQ(r.result, 0);
-        EXPECT_EQ(r.eventpos, c.eventpos);
-    }
-}
-
-#define HEAD "4D 54 68 64 00 00 00 06  00 00 00 01 00 60 "  // format 0, 1 track
-
-const CutCase cutcases[] = {
-    // Two channels end the scan before the cut, so the event loop meets it.
-    {"insidetext", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42",
-     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
-     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntextevent 1 5 text null\n"
-     "trackend 1\n",
-     0x1F},
-    {"insidetimesignature",
-     HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 58 04 04 02",
-     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
-     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nmetaevent 88 4 null\n"
-     "trackend 1\n",
-     0x1F},
-    {"insidesequencenumber",
-     HEAD "4D 54 72 6B 00 00 00 0D  00 90 3C 40 00 91 3C 40  00 FF 00 02 01",
-     "header 0 1 96\ntrackstart 1 13 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
-     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nseqnumber 0\ntrackend 1\n",
-     0x1F},
-    {"insidesmpteoffset",
-     HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 54 05 01 02",
-     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
-     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntrackend 1\n",
-     0x1F},
-    {"insidetempo", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1",
-     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
-     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntempo 0\ntrackend 1\n",
-     0x1F},
-    {"insidechannelprefix", HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01",
-     "header 0 1 96\ntrackstart 1 12 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
-     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nchannelprefix -1\n"
-     "trackend 1\n",
-     0x1F},
-    // The scan meets the cut first: its report comes before trackstart and no event is
-    // read; the chunk's tag is the position named.
-    {"insidethescan", HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42",
-     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 6 -1\ntrackend 1\n", 0x0E},
-    {"insidethelength", HEAD "4D 54 72 6B 00 00",
-     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 0 -1\ntrackend 1\n", 0x0E},
-    {"insidethetag", HEAD "4D 54",
-     "header 0 1 96\nerror unexpected end of file\nerror missing midi track MTrk\n", 0x0E},
-    // A second track: the first one's cut is not hidden by the failure of the next.
-    {"firstoftwo",
-     "4D 54 68 64 00 00 00 06  00 02 00 02 00 60  4D 54 72 6B 00 00 00 08  00 FF 01 05 41",
-     "header 2 2 96\nerror unexpected end of file\ntrackstart 1 8 -1\ntrackend 1\n", 0x0E},
-};
-INSTANTIATE_TEST_SUITE_P(Reader, CutShort, testing::ValuesIn(cutcases),
-                         [](const testing::TestParamInfo<CutCase>& i) { return i.param.name; });
-
-// A fault in the framing of a track or of an event: the log, the result and the position
-// named, with the whole-input load off and on.
+// A fault in the framing of a track or of an event, or an input cut short inside a track:
+// the log, the result and the position named, with the whole-input load off and on.
 struct FramingCase {
     const char* name;
     std::vector<uint8_t> file;
@@ -226,6 +153,8 @@ TEST_P(Framing, LogResultAndPosition) {
         EXPECT_EQ(r.eventpos, c.eventpos);
     }
 }
+
+#define HEAD "4D 54 68 64 00 00 00 06  00 00 00 01 00 60 "  // format 0, 1 track
 
 const FramingCase framingcases[] = {
     // Four bytes more than the events: they are the next chunk's tag, read as events.
@@ -296,6 +225,55 @@ const FramingCase framingcases[] = {
      "warning midi event larger than internal bufsize ignored\n"
      "metaevent 127 4096 null\nerror unexpected end of file\ntrackend 1\n",
      0, 0x17},
+    // Cut short by the end of the input: the track still ends as usual, but neither it
+    // nor the file is reported as read.
+    // Two channels end the scan before the cut, so the event loop meets it.
+    {"insidetext",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42"),
+     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntextevent 1 5 text null\n"
+     "trackend 1\n",
+     0, 0x1F},
+    {"insidetimesignature",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 58 04 04 02"),
+     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nmetaevent 88 4 null\n"
+     "trackend 1\n",
+     0, 0x1F},
+    {"insidesequencenumber",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0D  00 90 3C 40 00 91 3C 40  00 FF 00 02 01"),
+     "header 0 1 96\ntrackstart 1 13 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nseqnumber 0\ntrackend 1\n",
+     0, 0x1F},
+    {"insidesmpteoffset",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 54 05 01 02"),
+     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntrackend 1\n",
+     0, 0x1F},
+    {"insidetempo",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1"),
+     "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntempo 0\ntrackend 1\n",
+     0, 0x1F},
+    {"insidechannelprefix",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01"),
+     "header 0 1 96\ntrackstart 1 12 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nchannelprefix -1\n"
+     "trackend 1\n",
+     0, 0x1F},
+    // The scan meets the cut first: its report comes before trackstart and no event is
+    // read; the chunk's tag is the position named.
+    {"insidethescan", hexbytes(HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42"),
+     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 6 -1\ntrackend 1\n", 0, 0x0E},
+    {"insidethelength", hexbytes(HEAD "4D 54 72 6B 00 00"),
+     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 0 -1\ntrackend 1\n", 0, 0x0E},
+    {"insidethetag", hexbytes(HEAD "4D 54"),
+     "header 0 1 96\nerror unexpected end of file\nerror missing midi track MTrk\n", 0, 0x0E},
+    // A second track: the first one's cut is not hidden by the failure of the next.
+    {"firstoftwo",
+     hexbytes(
+         "4D 54 68 64 00 00 00 06  00 02 00 02 00 60  4D 54 72 6B 00 00 00 08  00 FF 01 05 41"),
+     "header 2 2 96\nerror unexpected end of file\ntrackstart 1 8 -1\ntrackend 1\n", 0, 0x0E},
 };
 INSTANTIATE_TEST_SUITE_P(Reader, Framing, testing::ValuesIn(framingcases),
                          [](const testing::TestParamInfo<FramingCase>& i) { return i.param.name; });
