@@ -7,10 +7,15 @@
 #include "seqfile/seqfile"
 
 // A caller's precondition. Active in every build; a value read from a file never reaches
-// one of these: the reader clamps, warns or delivers it instead.
-#define SEQFILE_REQUIRE(cond) ((cond) ? (void)0 : requirefailed(#cond, __FILE__, __LINE__))
+// one of these: the reader clamps, warns or delivers it instead. The report names the
+// operation that holds the check and the condition, and nothing of the machine that built
+// the library.
+#define SEQFILE_REQUIRE(cond) ((cond) ? (void)0 : requirefailed(__func__, #cond))
+// The same in a helper that checks on behalf of the public operation op, so that the
+// report names the operation the caller called.
+#define SEQFILE_REQUIREIN(op, cond) ((cond) ? (void)0 : requirefailed(op, #cond))
 
-[[noreturn]] void requirefailed(const char* cond, const char* file, int line);
+[[noreturn]] void requirefailed(const char* op, const char* cond);
 
 // The most bytes of a variable-length quantity, of a channel message (its status and two
 // data bytes), and of a delta time with the channel message after it. The reader looks
@@ -86,6 +91,16 @@ inline int32_t addpos(int32_t pos, int64_t count) {
 // Delta times from here on (2^24 ticks) are warned about, by the reader and the writer
 // alike, and used all the same.
 constexpr uint32_t LARGEPAUSE = 0x1000000;
+
+// The writer's pending delta outside a track: more than four bytes of delta can say, so the
+// one-step store of a channel message, which takes only a delta it can write, leaves such a
+// call to putdelta(), which checks for the track. One high bit, which deltatime() leaves
+// standing: clearing it would take 2^31 deltas of the largest size.
+constexpr uint64_t NOTRACK = (uint64_t)1 << 63;
+
+// The header chunk: "MThd", its length and its six bytes. A file that holds fewer has no
+// header() written yet.
+constexpr int32_t HEADERSIZE = 14;
 
 // The largest value a variable-length quantity of four bytes holds.
 constexpr uint32_t MAXVARLEN = 0x0FFFFFFF;
