@@ -375,17 +375,17 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     outprefix = prefix.c_str();
     inputname = inpath.c_str();
     quiet = 1;
-    outputfailed = 0;
     {
         FuzzSplitter splitter(inpath.c_str());
         try {
             splitter.run();
         } catch (const Stop&) {
         }
+        // What split() does after run(): the file of a track that reading left open is
+        // finished.
+        splitter.closeoutput();
+        CHECK(!splitter.getoutputfailed(), "an output could not be written");
     }
-    // What main does after run(): the file of a track that reading left open is finished.
-    closeoutput();
-    CHECK(!outputfailed, "an output could not be written");
     CHECK(readfile(inpath) == bytes, "the input was changed");
 
     size_t started = 0;

@@ -6,11 +6,8 @@
 
 #include "seqfile/seqfile"
 
-// A caller's precondition. Active in every build; a value read from a file never reaches
-// one of these: the reader clamps, warns or delivers it instead.
-#define SEQFILE_REQUIRE(cond) ((cond) ? (void)0 : requirefailed(#cond, __FILE__, __LINE__))
-
-[[noreturn]] void requirefailed(const char* cond, const char* file, int line);
+// SEQFILE_REQUIRE, a caller's precondition, stands in the public header. A value read from
+// a file never reaches one: the reader clamps, warns or delivers it instead.
 
 // The most bytes of a variable-length quantity, of a channel message (its status and two
 // data bytes), and of a delta time with the channel message after it. The reader looks

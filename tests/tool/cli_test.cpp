@@ -150,7 +150,7 @@ TEST(ToolRun, ReadingStoppedWithoutAReportFails) {
         NoReportSplitter splitter(inputname);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        int status = runsplitter(splitter);
+        int status = splitter.split();
         std::string err = testing::internal::GetCapturedStderr();
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 1);

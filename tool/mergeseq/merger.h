@@ -10,12 +10,9 @@ extern const char* outputname;
 // mergeseq's usage text and its -o option.
 extern const ToolCommand mergecommand;
 
-// Every event that SmfCopier copies is forwarded the same way to one writer, with the time
-// at which the merger delivers it. Left out: the tracks' own end-of-track events (the
-// writer ends the one track at the latest time), and channel prefix and port events,
-// which in one merged track would apply to the events of other tracks; a warning says so
-// when the input used a channel prefix or named more than one port.
-class ToolMerger : public TrackMerger {
+// Every event is forwarded to the one output, the destination, with the time at which the
+// merger delivers it; the overrides below are what it drops or redirects.
+class ToolMerger : public ToolReader<TrackMerger> {
 public:
     // f is the input, already opened and its header checked; the merger does not close it.
     ToolMerger(const char* name, FILE* f);
@@ -26,73 +23,32 @@ public:
     // that the reader reports end the program from inside error().
     int merge();
 
+    // merge() writes the output's header, format 0 with one track, before run(): the
+    // input's own header is not the output's.
+    int header(int format, int ntracks, int division) override;
+    // The merger announces every track before the first event; the one output track was
+    // started by merge(), so a track's start and end are not forwarded, only counted.
     int trackstart(int track, uint32_t length, int channel) override;
+    int trackend(int track) override;
+    // Forwarded, and where the share merged is looked at.
     int deltatime(uint32_t ticks) override;
-    int rawevent(int status, int32_t length, const uint8_t* data) override;
-    int metaevent(int type, int32_t length, const uint8_t* data) override;
-    int textevent(int type, int32_t length, const char* name, const uint8_t* data) override;
+    // The tracks' own ends are left out: the writer ends the one track at the latest time
+    // of any track, with the delta that remained after the last event written.
     int endoftrack() override;
+    // Channel prefix and port events would apply to the events of other tracks in one
+    // merged track, so they are left out, with a warning when the input used a channel
+    // prefix or named more than one port.
     int channelprefix(int channel) override;
     int port(int port) override;
-    int seqnumber(int number) override;
-    int smpteoffset(int hours, int minutes, int seconds, int frames, int fractions) override;
-    int timesig(int numerator, int denom, int clocks, int thirtyseconds) override;
-    int tempo(uint32_t msperbeat) override;
-    int keysig(int sharps, int minor) override;
-    int program(int channel, int program) override;
-    int control(int channel, int controller, int value) override;
-    int bankselect(int channel, int value) override;
-    int modulation(int channel, int value) override;
-    int breath(int channel, int value) override;
-    int foot(int channel, int value) override;
-    int portamentotime(int channel, int value) override;
-    int dataentry(int channel, int value) override;
-    int volume(int channel, int value) override;
-    int pan(int channel, int value) override;
-    int expression(int channel, int value) override;
-    int banklsb(int channel, int value) override;
-    int sustain(int channel, int value) override;
-    int reverb(int channel, int value) override;
-    int chorus(int channel, int value) override;
-    int dataincrement(int channel, int value) override;
-    int datadecrement(int channel, int value) override;
-    int noteon(int channel, int note, int velocity) override;
-    int noteoff(int channel, int note, int velocity) override;
-    int pitchbend(int channel, int value) override;
-    int keypressure(int channel, int note, int pressure) override;
-    int chanpressure(int channel, int pressure) override;
-    int songposition(int position) override;
-    int songselect(int song) override;
-    int tunerequest() override;
-    int timingclock() override;
-    int songstart() override;
-    int songcontinue() override;
-    int songstop() override;
-    int activesensing() override;
-    int sysex(int32_t length, const uint8_t* data) override;
-    int xgreset() override;
-    int gmreset() override;
-    int gsreset() override;
-    int gsexit() override;
-    // Completes the output with what was merged, then reports and ends the program.
-    int error(const char* message) override;
     // Only the single-track input, read by the plain reader, reports here before the end;
     // 100 is left to merge(), which shows it once on success.
     int progress(int percent) override;
 
-protected:
-    // Ends the program with status. The tool exits; a harness that must go on after a
-    // stop overrides it and must not return into the reader.
-    virtual void quit(int status);
-
 private:
-    // Completes and closes the output, if one is open; 0 when a write or the close failed.
-    int closeoutput();
     // The share of all track bytes that the merger has read, below 100, shown when it
     // changed.
     void showmerged();
 
-    SmfWriter* writer_;
     int64_t tracksbytes_;  // the chunk lengths of all tracks added up
     uint32_t untilshow_;   // distinct times left until showmerged() looks again
     int16_t shown_;        // the percentage shown last, -1 none

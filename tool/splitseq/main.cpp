@@ -3,6 +3,5 @@
 
 int main(int argc, char** argv) {
     parseargs(argc, argv, splitcommand);
-    TrackSplitter splitter(inputname);
-    return runsplitter(splitter);
+    return runsplitter();
 }

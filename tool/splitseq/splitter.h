@@ -9,82 +9,54 @@ extern const char* outprefix;
 // splitseq's usage text and its -prefix option.
 extern const ToolCommand splitcommand;
 
-// The writer of the track being split, from its trackstart() to its trackend(); else null.
-extern SmfWriter* curwriter;
-// The output name of the current track: outprefix, the track number from 1, ".mid".
-extern char outname[256];
-// Set when a write or the close of an output file failed; the tool then ends with 1.
-extern int outputfailed;
-
-// Completes and closes the file of curwriter, if one is open, and clears curwriter. Used
-// at each track end, before a read error ends the program, and by main after run() for a
-// track that reading left open. A failed write or close was reported by the writer; it
-// sets outputfailed.
-void closeoutput();
-
-// Callbacks that are not overridden keep the reader's default and so are dropped: key
-// signature, sequence number, SMPTE offset, channel prefix, port and the four reset
-// messages. rpnlsb(), rpnmsb() and bendrange() keep their defaults too, which re-issue
-// them through control() and dataentry(), so they come out as plain control changes.
-class TrackSplitter : public SmfReader {
+// Each track's events go to a file of its own, the destination from the track's
+// trackstart() to its trackend(), which TrackSplitter opens and closes itself.
+class TrackSplitter : public ToolReader<SmfReader> {
 public:
-    explicit TrackSplitter(const char* name);
+    // f is the input, already opened, or null to open name; the splitter does not close
+    // a stream it was given.
+    explicit TrackSplitter(const char* name, FILE* f = nullptr);
 
+    // Checks the input as every tool does (checkinput), splits it and completes the file of
+    // a track that reading left open. Returns the exit status: 1 when the input could not
+    // be opened, checkinput refused it, reading stopped early or an output file could not
+    // be written, else 0. Faults that the reader reports end the program from inside
+    // error().
+    int split();
+
+    // The output name of the current track: outprefix, the track number from 1, ".mid".
+    const char* getoutname() const { return outname_; }
+
+    // Refuses any format but 2; the output's header is written at each trackstart().
     int header(int format, int ntracks, int division) override;
+    // Opens the track's own file as the destination, with the header of a format-0 file,
+    // its one track and a tempo of 500000 in front of the track's events.
     int trackstart(int track, uint32_t length, int channel) override;
+    // Ends the track's file and closes it, instead of forwarding the end.
     int trackend(int track) override;
-    int deltatime(uint32_t ticks) override;
-    int metaevent(int type, int32_t length, const uint8_t* data) override;
-    int textevent(int type, int32_t length, const char* name, const uint8_t* data) override;
-    // The writer adds its own end-of-track event, with the delta that remained.
+    // The writer writes the end of the track itself in trackend(), with the delta that
+    // remained, so every output has exactly one, at the time the track ended.
     int endoftrack() override;
-    int timesig(int numerator, int denom, int clocks, int thirtyseconds) override;
-    int tempo(uint32_t msperbeat) override;
-    int program(int channel, int program) override;
-    int control(int channel, int controller, int value) override;
-    int bankselect(int channel, int value) override;
-    int modulation(int channel, int value) override;
-    int breath(int channel, int value) override;
-    int foot(int channel, int value) override;
-    int portamentotime(int channel, int value) override;
-    int dataentry(int channel, int value) override;
-    int volume(int channel, int value) override;
-    int pan(int channel, int value) override;
-    int expression(int channel, int value) override;
-    int banklsb(int channel, int value) override;
-    int sustain(int channel, int value) override;
-    int reverb(int channel, int value) override;
-    int chorus(int channel, int value) override;
-    int dataincrement(int channel, int value) override;
-    int datadecrement(int channel, int value) override;
-    int noteon(int channel, int note, int velocity) override;
-    int noteoff(int channel, int note, int velocity) override;
-    int pitchbend(int channel, int value) override;
-    int keypressure(int channel, int note, int pressure) override;
-    int chanpressure(int channel, int pressure) override;
-    int songposition(int position) override;
-    int songselect(int song) override;
-    int tunerequest() override;
-    int timingclock() override;
-    int songstart() override;
-    int songcontinue() override;
-    int songstop() override;
-    int activesensing() override;
-    int sysex(int32_t length, const uint8_t* data) override;
-    // Completes the file of the interrupted track, then reports and ends the program.
-    int error(const char* message) override;
+    // Each output is a single-track sequence of its own: the track's key signature,
+    // sequence number, SMPTE offset, channel prefix, port and reset messages have always
+    // been left out of it, and stay out so that every output keeps its bytes.
+    int keysig(int sharps, int minor) override;
+    int seqnumber(int number) override;
+    int smpteoffset(int hours, int minutes, int seconds, int frames, int fractions) override;
+    int channelprefix(int channel) override;
+    int port(int port) override;
+    int xgreset() override;
+    int gmreset() override;
+    int gsreset() override;
+    int gsexit() override;
     int progress(int percent) override;
 
-protected:
-    // Ends the program with status. The tool exits; a harness that must go on after a
-    // stop overrides it and must not return into the reader.
-    virtual void quit(int status);
+private:
+    char outname_[256];
 };
 
-// Runs splitter over its input, named inputname, completes the file of a track that
-// reading left open, and returns the exit status: 1 when the input could not be opened,
-// checkinput refused it, reading stopped early or an output file could not be written,
-// else 0. Faults that the reader reports end the program from inside the splitter's error().
-int runsplitter(TrackSplitter& splitter);
+// Runs splitseq on inputname after the command line: opens the input (the splitter's own
+// stream), splits it and returns the exit status.
+int runsplitter();
 
 #endif
