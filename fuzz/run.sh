@@ -22,10 +22,10 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DSEQFILE_FUZZ=ON \
   -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target reader_fuzz merger_fuzz split_fuzz merge_fuzz
+cmake --build "$build" -j "$jobs" --target reader_fuzz merger_fuzz splitseq_fuzz mergeseq_fuzz
 
 status=0
-for target in reader merger split merge; do
+for target in reader merger splitseq mergeseq; do
   # New inputs go to a copy of the corpus, so the repository keeps its small seed set.
   work="$build/fuzz-work/$target"
   artifacts="$build/fuzz-findings/$target"

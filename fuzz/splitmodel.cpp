@@ -13,8 +13,8 @@
 #include "seqfile/seqfile"
 #include "support/files.h"
 #include "support/recorder.h"
-#include "tool/mergeseq/merger.h"
-#include "tool/splitseq/splitter.h"
+#include "tool/mergeseq/mergeseq.h"
+#include "tool/splitseq/splitseq.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "support/program.h"
 #include "support/support.h"
 #include "tool/splitfiles.h"
-#include "tool/splitseq/splitter.h"
+#include "tool/splitseq/splitseq.h"
 
 static const char* const USAGE =
     "splitseq splits midi2 sequences into some midi0 sequences\n"

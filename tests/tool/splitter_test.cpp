@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/support.h"
-#include "tool/splitseq/splitter.h"
+#include "tool/splitseq/splitseq.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tool/splitseq/splitter.h"
+#include "tool/splitseq/splitseq.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tool/mergeseq/merger.h"
+#include "tool/mergeseq/mergeseq.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "tool/mergeseq/merger.h"
+#include "tool/mergeseq/mergeseq.h"
 #include "tool/splitfiles.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The merger's reader: the tracks of a format-1 input become the one track of a format-0
 // file, in the merged order of TrackMerger.
-#ifndef MERGESEQ_MERGER_H
-#define MERGESEQ_MERGER_H
+#ifndef MERGESEQ_MERGESEQ_H
+#define MERGESEQ_MERGESEQ_H
 
 #include "tool/common/cli.h"
 

@@ -1,6 +1,6 @@
 // The splitter's reader: each track of a format-2 input becomes a format-0 file.
-#ifndef SPLITSEQ_SPLITTER_H
-#define SPLITSEQ_SPLITTER_H
+#ifndef SPLITSEQ_SPLITSEQ_H
+#define SPLITSEQ_SPLITSEQ_H
 
 #include "tool/common/cli.h"
 
