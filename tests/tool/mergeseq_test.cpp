@@ -384,12 +384,30 @@ public:
     int readtrack(int) override { return 0; }
 };
 
-TEST(MergeFault, ReadingStoppedWithoutAReportFails) {
+// Restores the tool's globals after each test, also when an assertion ends it early, so
+// that no later test sees a name that pointed into this one.
+class MergerClass : public testing::Test {
+protected:
+    void SetUp() override {
+        savedin_ = inputname;
+        savedout_ = outputname;
+        savedquiet_ = quiet;
+    }
+    void TearDown() override {
+        inputname = savedin_;
+        outputname = savedout_;
+        quiet = savedquiet_;
+    }
+
+private:
+    const char* savedin_ = nullptr;
+    const char* savedout_ = nullptr;
+    int savedquiet_ = 0;
+};
+
+TEST_F(MergerClass, ReadingStoppedWithoutAReportFails) {
     std::string in = scratchpath("in.mid"), out = scratchpath("out.mid");
     writefile(in, format1({TRACK1, TRACK2}));
-    const char* savedin = inputname;
-    const char* savedout = outputname;
-    int savedquiet = quiet;
     inputname = in.c_str();
     outputname = out.c_str();
     quiet = 1;
@@ -407,9 +425,6 @@ TEST(MergeFault, ReadingStoppedWithoutAReportFails) {
     // The merger starts its run from position 0 and has read no event yet.
     EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 0000\n");
     EXPECT_EQ(hexstring(readfile(out)), hexstring(merged("00 FF 2F 00")));
-    inputname = savedin;
-    outputname = savedout;
-    quiet = savedquiet;
 }
 
 }  // namespace
