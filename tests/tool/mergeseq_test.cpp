@@ -69,22 +69,12 @@ struct CliCase {
 };
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
-const char* const NOPARAM = "option -o needs a parameter\n";
-const char* const NOFILE = "missing.mid: No such file or directory\n";
 const char* const WRITING = "writing out.mid\n";
 const char* const SHOWN = "writing out.mid\n8  %\r100%\r";
 
+// mergeseq's own cases, those that read an input; the rules both tools share are in
+// cli_test.cpp.
 const CliCase CASES[] = {
-    {"noarguments", {}, 1, "", "", true, {}},
-    {"quietalone", {"-q"}, 1, "", "", true, {}},
-    {"outputalone", {"-o"}, 1, "", NOPARAM, true, {}},
-    {"quietthenoutput", {"-q", "-o"}, 1, "", NOPARAM, true, {}},
-    {"invalidoption", {"-x", "song.mid"}, 1, "", "invalid option -x\n", true, {}},
-    {"hyphenalone", {"-", "song.mid"}, 1, "", "invalid option -\n", true, {}},
-    // splitseq's option is not mergeseq's.
-    {"prefix", {"-prefix", "a", "song.mid"}, 1, "", "invalid option -prefix\n", true, {}},
-    {"outputjoined", {"-oa.mid", "song.mid"}, 1, "", "invalid option -oa.mid\n", true, {}},
-    {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true, {}},
     {"quiet", {"-q", "song.mid"}, 0, "", WRITING, false, {"out.mid"}},
     {"notquiet", {"song.mid"}, 0, "", SHOWN, false, {"out.mid"}},
     {"named", {"-q", "-o", "m.mid", "song.mid"}, 0, "", "writing m.mid\n", false, {"m.mid"}},
@@ -106,8 +96,6 @@ const CliCase CASES[] = {
     {"quietafterfile", {"song.mid", "-q"}, 0, "", SHOWN, false, {"out.mid"}},
     {"twofiles", {"-q", "song.mid", "nomthd.mid"}, 0, "", WRITING, false, {"out.mid"}},
     {"format0", {"-q", "format0.mid"}, 0, "", WRITING, false, {"out.mid"}},
-    {"missingfile", {"missing.mid"}, 1, "", NOFILE, false, {}},
-    {"emptyname", {""}, 1, "", "No such file or directory\n", false, {}},
     // Refused with nothing written.
     {"format2",
      {"format2.mid"},
@@ -141,9 +129,7 @@ const CliCase CASES[] = {
     {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
     {"headerlength7", {"length7.mid"}, 1, "// error: illegal midi header\n", "", false, {}},
     {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
-    // As splitseq has them.
-    {"help", {"-q", "--help", "missing.mid"}, 0, USAGE, "", false, {}},
-    {"version", {"--version", "--help"}, 0, "mergeseq seqfile 1.0.0 (2026-12-23)\n", "", false, {}},
+    // Arguments after the option or the file name are not options.
     {"outputnamedhelp",
      {"-q", "-o", "--help", "song.mid"},
      0,
