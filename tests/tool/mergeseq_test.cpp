@@ -175,17 +175,17 @@ const std::string PORTWARNING =
 
 struct MergeCase {
     const char* name;
-    std::vector<std::string> tracks;
+    std::vector<uint8_t> input;
     const char* out;  // the track body of the merged file
     std::string err;  // after "writing out.mid"
+    int division = 96;
 };
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 
 const MergeCase MERGES[] = {
     // Running status in both inputs; each event is decoded with its own track's status,
     // and the output's follows the writer's rule.
-    {"interleaved",
-     {TRACK1, TRACK2},
+    {"interleaved", format1({TRACK1, TRACK2}),
      R"(
         00 90 3C 64     // 0: track 1
         18 91 40 50     // 24: track 2
@@ -196,8 +196,8 @@ const MergeCase MERGES[] = {
     )",
      ""},
     {"equaltimes",
-     {"00 90 3C 64  00 3E 64  60 FF 2F 00", "00 90 40 64  60 80 40 00  00 FF 2F 00",
-      "00 C2 05  00 FF 2F 00"},
+     format1({"00 90 3C 64  00 3E 64  60 FF 2F 00", "00 90 40 64  60 80 40 00  00 FF 2F 00",
+              "00 C2 05  00 FF 2F 00"}),
      R"(
         00 90 3C 64     // 0: all of track 1 first
         00 3E 64
@@ -208,8 +208,8 @@ const MergeCase MERGES[] = {
     )",
      ""},
     {"tempomap",
-     {"00 FF 51 03 07 A1 20  83 00 FF 51 03 0F 42 40  00 FF 2F 00",
-      "00 FF 58 04 04 02 18 08  00 FF 2F 00", "60 90 3C 64  83 00 3C 00  00 FF 2F 00"},
+     format1({"00 FF 51 03 07 A1 20  83 00 FF 51 03 0F 42 40  00 FF 2F 00",
+              "00 FF 58 04 04 02 18 08  00 FF 2F 00", "60 90 3C 64  83 00 3C 00  00 FF 2F 00"}),
      R"(
         00 FF 51 03 07 A1 20        // 0: tempo 500000, track 1
         00 FF 58 04 04 02 18 08     // 0: 4/4, track 2
@@ -219,8 +219,7 @@ const MergeCase MERGES[] = {
         00 FF 2F 00
     )",
      ""},
-    {"emptytrack",
-     {"", "00 90 3C 64  60 3C 00  00 FF 2F 00"},
+    {"emptytrack", format1({"", "00 90 3C 64  60 3C 00  00 FF 2F 00"}),
      R"(
         00 90 3C 64
         60 3C 00
@@ -228,7 +227,7 @@ const MergeCase MERGES[] = {
     )",
      ""},
     {"endsdiffer",
-     {"00 90 3C 64  60 3C 00  83 60 FF 2F 00", "30 91 40 64  30 40 00  00 FF 2F 00"},
+     format1({"00 90 3C 64  60 3C 00  83 60 FF 2F 00", "30 91 40 64  30 40 00  00 FF 2F 00"}),
      R"(
         00 90 3C 64     // 0
         30 91 40 64     // 48
@@ -238,8 +237,7 @@ const MergeCase MERGES[] = {
     )",
      ""},
     // 2^24 ticks: warned by the merger that reads it and by the writer that writes it.
-    {"hugedelta",
-     {"00 90 3C 64  88 80 80 00 3C 00  00 FF 2F 00", "00 FF 2F 00"},
+    {"hugedelta", format1({"00 90 3C 64  88 80 80 00 3C 00  00 FF 2F 00", "00 FF 2F 00"}),
      R"(
         00 90 3C 64
         88 80 80 00 3C 00
@@ -248,8 +246,8 @@ const MergeCase MERGES[] = {
      "warning: Unrealistic large pause found\n"
      "midi write warning: generating unrealistic large pause\n"},
     {"prefixandports",
-     {"00 FF 21 01 00  00 FF 20 01 00  00 90 3C 64  60 3C 00  00 FF 2F 00",
-      "00 FF 21 01 01  00 91 40 64  60 40 00  00 FF 2F 00"},
+     format1({"00 FF 21 01 00  00 FF 20 01 00  00 90 3C 64  60 3C 00  00 FF 2F 00",
+              "00 FF 21 01 01  00 91 40 64  60 40 00  00 FF 2F 00"}),
      R"(
         00 90 3C 64     // port 0 and channel prefix 0 left out
         00 91 40 64     // port 1 left out
@@ -260,7 +258,7 @@ const MergeCase MERGES[] = {
      PREFIXWARNING + PORTWARNING},
     // One port for all tracks: left out as well, but nothing is lost.
     {"oneport",
-     {"00 FF 21 01 02  00 90 3C 64  00 FF 2F 00", "00 FF 21 01 02  00 FF 2F 00"},
+     format1({"00 FF 21 01 02  00 90 3C 64  00 FF 2F 00", "00 FF 21 01 02  00 FF 2F 00"}),
      R"(
         00 90 3C 64
         00 FF 2F 00
@@ -268,7 +266,8 @@ const MergeCase MERGES[] = {
      ""},
     // What the copier copies is copied alike: key signature, sequence number, text.
     {"copied",
-     {"00 FF 00 02 00 07  00 FF 59 02 FE 01  00 FF 2F 00", "00 FF 01 02 68 69  00 FF 2F 00"},
+     format1(
+         {"00 FF 00 02 00 07  00 FF 59 02 FE 01  00 FF 2F 00", "00 FF 01 02 68 69  00 FF 2F 00"}),
      R"(
         00 FF 00 02 00 07
         00 FF 59 02 FE 01
@@ -276,18 +275,29 @@ const MergeCase MERGES[] = {
         00 FF 2F 00
     )",
      ""},
+    // A format-0 input is copied in the writer's form: a note-off of velocity 0 after a
+    // note-on is written as a note-on of velocity 0.
+    {"formatzero", smffile(0, 96, {"00 90 3C 64  60 80 3C 00  00 FF 2F 00"}), R"(
+        00 90 3C 64
+        60 3C 00
+        00 FF 2F 00
+    )",
+     ""},
+    // The division is the input's.
+    {"division", smffile(1, 480, {"00 FF 2F 00", "00 FF 2F 00"}), "00 FF 2F 00", "", 480},
 };
 
 class MergeOutput : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeOutput, ByteForByte) {
     const MergeCase& c = GetParam();
-    writefile(scratchpath("in.mid"), format1(c.tracks));
+    writefile(scratchpath("in.mid"), c.input);
     ProgramRun r = merge({"-q", "in.mid"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "writing out.mid\n" + c.err);
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged(c.out)));
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
+              hexstring(smffile(0, c.division, {c.out})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeOutput, testing::ValuesIn(MERGES),
@@ -295,72 +305,83 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeOutput, testing::ValuesIn(MERGES),
                              return std::string(info.param.name);
                          });
 
-TEST(MergeOutput, FormatZeroIsCopiedInTheWritersForm) {
-    // A note-off of velocity 0 after a note-on is written as a note-on of velocity 0.
-    writefile(scratchpath("in.mid"), smffile(0, 96, {"00 90 3C 64  60 80 3C 00  00 FF 2F 00"}));
-    ProgramRun r = merge({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
-              hexstring(merged("00 90 3C 64  60 3C 00  00 FF 2F 00")));
-}
+// Faults: the three streams' contents, the exit status, the input as it was, and the one
+// file a run may leave beside it, byte for byte.
+struct FaultCase {
+    const char* name;
+    std::vector<uint8_t> input;
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    const char* merged;  // the track body of out.mid, or null when no file is left
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-TEST(MergeOutput, DivisionIsTheInputs) {
-    writefile(scratchpath("in.mid"), smffile(1, 480, {"00 FF 2F 00", "00 FF 2F 00"}));
-    ProgramRun r = merge({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
-              "4D 54 68 64 00 00 00 06 00 00 00 01 01 E0 4D 54 72 6B 00 00 00 04 00 FF 2F 00");
-}
-
-// A read error in the middle: the output holds what was merged before it and is complete.
-TEST(MergeFault, ReadErrorCompletesTheOutput) {
-    writefile(scratchpath("in.mid"),
-              format1({"00 90 3C 64  83 00 3C 00  00 FF 2F 00", "00 91 40 64  60 F1 00"}));
-    ProgramRun r = merge({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "// error: unexpected command byte F1\n");
-    EXPECT_EQ(r.err, "writing out.mid\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged(R"(
+const FaultCase FAULTS[] = {
+    // A read error in the middle: the output holds what was merged before it, complete.
+    {"readerror",
+     format1({"00 90 3C 64  83 00 3C 00  00 FF 2F 00", "00 91 40 64  60 F1 00"}),
+     {"-q", "in.mid"},
+     "// error: unexpected command byte F1\n",
+     "writing out.mid\n",
+     R"(
         00 90 3C 64
         00 91 40 64
         60 FF 2F 00     // the time reached before the bad command
-    )")));
+    )"},
+    {"missingchunk",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        58 54 72 6B 00 00 00 04  00 FF 2F 00     // "XTrk"
+    )"),
+     {"-q", "in.mid"},
+     "// error: missing midi track MTrk\n",
+     "writing out.mid\n",
+     "00 FF 2F 00"},
+    {"outputisinput",
+     format1({TRACK1, TRACK2}),
+     {"-q", "-o", "./in.mid", "in.mid"},
+     "",
+     "./in.mid: output file is the input file\n",
+     nullptr},
+    {"outputcannotbecreated",
+     format1({TRACK1, TRACK2}),
+     {"-q", "-o", "nodir/out.mid", "in.mid"},
+     "",
+     "nodir/out.mid: No such file or directory\n",
+     nullptr},
+    {"writefailure",
+     format1({TRACK1, TRACK2}),
+     {"-q", "-o", "/dev/full", "in.mid"},
+     "",
+     "writing /dev/full\nmidi write error: write error (maybe disk full)\n",
+     nullptr},
+};
+
+class MergeFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(MergeFault, FailsWithItsMessage) {
+    const FaultCase& c = GetParam();
+    std::string dir = scratchdir();
+    writefile(dir + "in.mid", c.input);
+    ProgramRun r = merge(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readfile(dir + "in.mid"), c.input);
+    if (c.merged == nullptr) {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>());
+    } else {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>{"out.mid"});
+        EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(merged(c.merged)));
+    }
 }
 
-TEST(MergeFault, MissingChunkLeavesOnlyTheEnd) {
-    std::vector<uint8_t> in = format1({"00 FF 2F 00", "00 FF 2F 00"});
-    in[26] = 'X';  // the second "MTrk"
-    writefile(scratchpath("in.mid"), in);
-    ProgramRun r = merge({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "// error: missing midi track MTrk\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged("00 FF 2F 00")));
-}
-
-TEST(MergeFault, OutputThatIsTheInputIsRefused) {
-    std::vector<uint8_t> in = format1({TRACK1, TRACK2});
-    writefile(scratchpath("in.mid"), in);
-    ProgramRun r = merge({"-q", "-o", "./in.mid", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "./in.mid: output file is the input file\n");
-    EXPECT_EQ(readfile(scratchpath("in.mid")), in);
-}
-
-TEST(MergeFault, OutputThatCannotBeCreated) {
-    writefile(scratchpath("in.mid"), format1({TRACK1, TRACK2}));
-    ProgramRun r = merge({"-q", "-o", "nodir/out.mid", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "nodir/out.mid: No such file or directory\n");
-}
-
-TEST(MergeFault, WriteFailureIsTheWritersMessage) {
-    writefile(scratchpath("in.mid"), format1({TRACK1, TRACK2}));
-    ProgramRun r = merge({"-q", "-o", "/dev/full", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "writing /dev/full\nmidi write error: write error (maybe disk full)\n");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, MergeFault, testing::ValuesIn(FAULTS),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Reading that stops early without a report: no callback says why, so the tool must, and
 // the output is completed all the same.
