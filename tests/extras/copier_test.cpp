@@ -367,3 +367,41 @@ TEST_F(CopierDeathTest, ChannelDestinationsStopWithTheirCondition) {
     EXPECT_DEATH(copier.setchanneldest(0, &closed), "dest != NULL && dest->getf\\(\\) != NULL");
     EXPECT_DEATH(copier.getchanneldest(-1), "channel >= 0 && channel < 16");
 }
+
+// A reader of one's own under the forwarder: its track callbacks still run, and every event
+// is copied.
+class TrackCounter : public SmfReader {
+public:
+    using SmfReader::SmfReader;
+    int starts = 0, ends = 0;
+    int trackstart(int, uint32_t, int) override {
+        starts++;
+        return 1;
+    }
+    int trackend(int) override {
+        ends++;
+        return 1;
+    }
+};
+
+TEST(CopierRoutes, OverAReaderOfOnesOwn) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 0C
+        00 90 3C 64
+        60 80 3C 40
+        00 FF 2F 00
+    )");
+    std::string in = scratchpath("in.mid");
+    std::string out = scratchpath("out.mid");
+    writefile(in, file);
+    {
+        SmfForwarder<TrackCounter> copier(in.c_str());
+        SmfWriter writer(out.c_str());
+        copier.setdest(&writer);
+        EXPECT_EQ(copier.run(), 1);
+        EXPECT_EQ(copier.starts, 1);
+        EXPECT_EQ(copier.ends, 1);
+    }
+    EXPECT_EQ(hexstring(readfile(out)), hexstring(file));
+}
