@@ -11,6 +11,8 @@
 #include "tool/splitfiles.h"
 #include "tool/splitseq/splitseq.h"
 
+namespace {
+
 // The command-line rules every tool shares, once, over each program: its name, its path,
 // the option that takes a parameter, its usage text, and another tool's option, which it
 // does not know. A tool joins with one row in PROGRAMS. No rule reads an input, so none
@@ -39,103 +41,89 @@ const ProgramRow PROGRAMS[] = {
 };
 
 // In args and in the expected texts, OPTION stands for the program's option, OTHER for
-// the other tool's option and NAME for the program's name.
-struct RuleCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* out;
-    const char* err;
-    bool usage;   // the usage text follows err
-    bool helped;  // the usage text is out
-};
-
-const RuleCase RULES[] = {
-    {"noarguments", {}, 1, "", "", true, false},
-    {"quietalone", {"-q"}, 1, "", "", true, false},
-    {"optionalone", {"OPTION"}, 1, "", "option OPTION needs a parameter\n", true, false},
-    {"quietthenoption", {"-q", "OPTION"}, 1, "", "option OPTION needs a parameter\n", true, false},
-    {"invalidoption", {"-x", "in.mid"}, 1, "", "invalid option -x\n", true, false},
-    {"hyphenalone", {"-", "in.mid"}, 1, "", "invalid option -\n", true, false},
-    {"doublehyphen", {"--", "in.mid"}, 1, "", "invalid option --\n", true, false},
+// the other tool's option, NAME for the program's name and USAGE for its usage text.
+const CliCase RULES[] = {
+    {"noarguments", {}, 1, "", "", true},
+    {"quietalone", {"-q"}, 1, "", "", true},
+    {"optionalone", {"OPTION"}, 1, "", "option OPTION needs a parameter\n", true},
+    {"quietthenoption", {"-q", "OPTION"}, 1, "", "option OPTION needs a parameter\n", true},
+    {"invalidoption", {"-x", "in.mid"}, 1, "", "invalid option -x\n", true},
+    {"hyphenalone", {"-", "in.mid"}, 1, "", "invalid option -\n", true},
+    {"doublehyphen", {"--", "in.mid"}, 1, "", "invalid option --\n", true},
     // Exact and case-sensitive.
-    {"uppercasequiet", {"-Q", "in.mid"}, 1, "", "invalid option -Q\n", true, false},
-    {"optionwithvalue", {"OPTION=a", "in.mid"}, 1, "", "invalid option OPTION=a\n", true, false},
-    {"optionjoined", {"OPTIONa.mid", "in.mid"}, 1, "", "invalid option OPTIONa.mid\n", true, false},
-    {"otheroption", {"OTHER", "a", "in.mid"}, 1, "", "invalid option OTHER\n", true, false},
+    {"uppercasequiet", {"-Q", "in.mid"}, 1, "", "invalid option -Q\n", true},
+    {"optionwithvalue", {"OPTION=a", "in.mid"}, 1, "", "invalid option OPTION=a\n", true},
+    {"optionjoined", {"OPTIONa.mid", "in.mid"}, 1, "", "invalid option OPTIONa.mid\n", true},
+    {"otheroption", {"OTHER", "a", "in.mid"}, 1, "", "invalid option OTHER\n", true},
     // The first bad option ends it; what follows is not looked at.
-    {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true, false},
-    {"missingfile",
-     {"missing.mid"},
-     1,
-     "",
-     "missing.mid: No such file or directory\n",
-     false,
-     false},
+    {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true},
+    {"missingfile", {"missing.mid"}, 1, "", "missing.mid: No such file or directory\n", false},
     {"missingthenfile",
      {"-q", "missing.mid", "in.mid"},
      1,
      "",
      "missing.mid: No such file or directory\n",
-     false,
      false},
     // An empty argument is a file name, not an option; perror() then prints no label.
-    {"emptyname", {""}, 1, "", "No such file or directory\n", false, false},
+    {"emptyname", {""}, 1, "", "No such file or directory\n", false},
     // --help and --version: exact, acted on where the loop meets them, and the end of it.
-    {"help", {"--help"}, 0, "", "", false, true},
-    {"version", {"--version"}, 0, "NAME seqfile 1.0.0 (2026-12-23)\n", "", false, false},
-    {"helpafterquiet", {"-q", "--help", "in.mid"}, 0, "", "", false, true},
-    {"helpbeforemissing", {"--help", "missing.mid"}, 0, "", "", false, true},
-    {"quiethelpbeforemissing", {"-q", "--help", "missing.mid"}, 0, "", "", false, true},
-    {"helpbeforebadoption", {"--help", "-x"}, 0, "", "", false, true},
+    {"help", {"--help"}, 0, "USAGE", "", false},
+    {"version", {"--version"}, 0, "NAME seqfile 1.0.0 (2026-12-23)\n", "", false},
+    {"helpafterquiet", {"-q", "--help", "in.mid"}, 0, "USAGE", "", false},
+    {"helpbeforemissing", {"--help", "missing.mid"}, 0, "USAGE", "", false},
+    {"quiethelpbeforemissing", {"-q", "--help", "missing.mid"}, 0, "USAGE", "", false},
+    {"helpbeforebadoption", {"--help", "-x"}, 0, "USAGE", "", false},
     {"versionbeforehelp",
      {"--version", "--help"},
      0,
      "NAME seqfile 1.0.0 (2026-12-23)\n",
      "",
-     false,
      false},
-    {"badoptionbeforehelp", {"-x", "--help"}, 1, "", "invalid option -x\n", true, false},
+    {"badoptionbeforehelp", {"-x", "--help"}, 1, "", "invalid option -x\n", true},
     // The argument after the option is its parameter whatever it is: here no file is left.
-    {"optionnamedhelpalone", {"OPTION", "--help"}, 1, "", "", true, false},
-    {"singlehyphenhelp", {"-help", "in.mid"}, 1, "", "invalid option -help\n", true, false},
-    {"abbreviatedversion", {"--vers", "in.mid"}, 1, "", "invalid option --vers\n", true, false},
-    {"helpwithvalue", {"--help=all"}, 1, "", "invalid option --help=all\n", true, false},
+    {"optionnamedhelpalone", {"OPTION", "--help"}, 1, "", "", true},
+    {"singlehyphenhelp", {"-help", "in.mid"}, 1, "", "invalid option -help\n", true},
+    {"abbreviatedversion", {"--vers", "in.mid"}, 1, "", "invalid option --vers\n", true},
+    {"helpwithvalue", {"--help=all"}, 1, "", "invalid option --help=all\n", true},
 };
 
 // text with OPTION, OTHER and NAME replaced by the program's.
 std::string fill(std::string text, const ProgramRow& p) {
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"OPTION", p.option},
                                      {"OTHER", p.otheroption},
-                                     {"NAME", p.name}}) {
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+                                     {"NAME", p.name},
+                                     {"USAGE", p.usage}}) {
+        for (size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + value.size()))
             text.replace(at, key.size(), value);
     }
     return text;
 }
 
-class ToolRules : public testing::TestWithParam<std::tuple<ProgramRow, RuleCase>> {};
+class ToolRules : public testing::TestWithParam<std::tuple<ProgramRow, CliCase>> {};
 
 TEST_P(ToolRules, StatusAndOutput) {
     const ProgramRow& p = std::get<0>(GetParam());
-    const RuleCase& c = std::get<1>(GetParam());
+    const CliCase& c = std::get<1>(GetParam());
     std::vector<std::string> args;
     for (const std::string& arg : c.args)
         args.push_back(fill(arg, p));
     std::string dir = scratchpath("");
     ProgramRun r = runprogram(p.path, args, dir);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, fill(c.out, p) + (c.helped ? p.usage : ""));
+    EXPECT_EQ(r.out, fill(c.out, p));
     EXPECT_EQ(r.err, fill(c.err, p) + (c.usage ? p.usage : ""));
     EXPECT_EQ(leftovers(dir, {}), std::set<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolRules,
                          testing::Combine(testing::ValuesIn(PROGRAMS), testing::ValuesIn(RULES)),
-                         [](const testing::TestParamInfo<std::tuple<ProgramRow, RuleCase>>& info) {
+                         [](const testing::TestParamInfo<std::tuple<ProgramRow, CliCase>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
                          });
+
+}  // namespace
 
 static const char* const USAGE =
     "splitseq splits midi2 sequences into some midi0 sequences\n"
@@ -157,23 +145,6 @@ static const struct {
     // Bytes after the header: the input is not read to its end, so no final 100.
     {"trailing.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60  00"},
 };
-
-static std::set<std::string> inputnames() {
-    std::set<std::string> names;
-    for (const auto& in : INPUTS)
-        names.insert(in.name);
-    return names;
-}
-
-struct CliCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* out;
-    const char* err;
-    bool usage;  // the usage text follows err
-};
-static void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
 static const char* const FORMAT0 = "This file is not midi format 2. Its format 0.\n";
 static const char* const FORMAT1 = "This file is not midi format 2. Its format 1.\n";
@@ -216,7 +187,7 @@ TEST_P(ToolCommandLine, StatusAndOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir, inputnames()), std::set<std::string>());
+    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), c.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolCommandLine, testing::ValuesIn(CASES),

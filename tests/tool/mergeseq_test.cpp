@@ -51,24 +51,6 @@ const struct {
     {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
 };
 
-std::set<std::string> inputnames() {
-    std::set<std::string> names;
-    for (const auto& in : INPUTS)
-        names.insert(in.name);
-    return names;
-}
-
-struct CliCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* out;
-    const char* err;
-    bool usage;                   // the usage text follows err
-    std::set<std::string> files;  // what the run leaves besides the inputs
-};
-void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
-
 const char* const WRITING = "writing out.mid\n";
 const char* const SHOWN = "writing out.mid\n8  %\r100%\r";
 
@@ -159,7 +141,7 @@ TEST_P(MergeCommandLine, StatusAndOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir, inputnames()), c.files);
+    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), c.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeCommandLine, testing::ValuesIn(CASES),
