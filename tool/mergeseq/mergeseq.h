@@ -27,7 +27,8 @@ public:
     // input's own header is not the output's.
     int header(int format, int ntracks, int division) override;
     // The merger announces every track before the first event; the one output track was
-    // started by merge(), so a track's start and end are not forwarded, only counted.
+    // started by merge(), so a track's start and end are not forwarded. trackstart() adds
+    // the track's length to the bytes that the share shown counts.
     int trackstart(int track, uint32_t length, int channel) override;
     int trackend(int track) override;
     // Forwarded, and where the share merged is looked at.
