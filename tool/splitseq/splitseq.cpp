@@ -11,8 +11,8 @@ const ToolCommand splitcommand = {"splitseq",
                                   "-prefix out\tuses out as prefix for output filenames out*.mid\n",
                                   "-prefix", &outprefix};
 
-TrackSplitter::TrackSplitter(const char* name, FILE* f)
-    : ToolReader<SmfReader>(name, f, 0), outname_() {}
+TrackSplitter::TrackSplitter(const char* name)
+    : ToolReader<SmfReader>(name, nullptr, 0), outname_() {}
 
 int TrackSplitter::header(int format, int, int) {
     if (format != 2) {
@@ -94,8 +94,6 @@ int TrackSplitter::split() {
     return status;
 }
 
-// The splitter opens the input itself: a stream it owns needs no seek for a read that goes
-// on where the last one ended, which a caller's stream always gets.
 int runsplitter() {
     TrackSplitter splitter(inputname);
     return splitter.split();

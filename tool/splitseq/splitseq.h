@@ -13,9 +13,9 @@ extern const ToolCommand splitcommand;
 // trackstart() to its trackend(), which TrackSplitter opens and closes itself.
 class TrackSplitter : public ToolReader<SmfReader> {
 public:
-    // f is the input, already opened, or null to open name; the splitter does not close
-    // a stream it was given.
-    explicit TrackSplitter(const char* name, FILE* f = nullptr);
+    // Opens name itself, so that a refill that goes on where the last one ended needs no
+    // seek (a caller's stream always gets one).
+    explicit TrackSplitter(const char* name);
 
     // Checks the input as every tool does (checkinput), splits it and completes the file of
     // a track that reading left open. Returns the exit status: 1 when the input could not
@@ -49,14 +49,15 @@ public:
     int gmreset() override;
     int gsreset() override;
     int gsexit() override;
+    // The reader's percentage of the input read, shown unless -q.
     int progress(int percent) override;
 
 private:
     char outname_[256];
 };
 
-// Runs splitseq on inputname after the command line: opens the input (the splitter's own
-// stream), splits it and returns the exit status.
+// Runs splitseq on inputname after the command line: the splitter opens the input, and
+// split() gives the exit status.
 int runsplitter();
 
 #endif
