@@ -54,18 +54,19 @@ int isinputfile(FILE* in, const char* name);
 // the message when name is the input file, memory ran out or the file cannot be created.
 SmfWriter* createoutput(FILE* in, const char* name);
 
-// A tool's reader: every event goes to the tool's one output, the destination, through
-// the direct SmfForwarder, and a fault that the reader reports completes that output and ends the
-// program. A tool derives from it and overrides only what it drops or redirects.
-template <class Base>
-class ToolReader : public SmfForwarder<Base, SMFDIRECT> {
+// A tool's reader: every event goes to the tool's output, the destination, through
+// SmfForwarder (the direct form unless the tool routes channels to writers of their own),
+// and a fault that the reader reports completes that output and ends the program. A tool
+// derives from it and overrides only what it drops or redirects.
+template <class Base, bool DIRECT = SMFDIRECT>
+class ToolReader : public SmfForwarder<Base, DIRECT> {
 public:
-    using SmfForwarder<Base, SMFDIRECT>::SmfForwarder;
+    using SmfForwarder<Base, DIRECT>::SmfForwarder;
     ~ToolReader() override { closeoutput(); }
 
-    // Completes and closes the destination, if one is open, deletes it and clears it; 0
-    // when a write or the close failed (the writer reported it), which also sets
-    // getoutputfailed().
+    // Completes and closes the destination, if one is open, deletes it and clears every
+    // destination; 0 when a write or the close failed (the writer reported it), which also
+    // sets getoutputfailed(). Writers set for single channels are the tool's to close.
     int closeoutput() {
         SmfWriter* out = this->getdest();
         if (out == nullptr)
