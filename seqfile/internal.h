@@ -6,16 +6,11 @@
 
 #include "seqfile/seqfile"
 
-// A caller's precondition. Active in every build; a value read from a file never reaches
-// one of these: the reader clamps, warns or delivers it instead. The report names the
-// operation that holds the check and the condition, and nothing of the machine that built
-// the library.
-#define SEQFILE_REQUIRE(cond) ((cond) ? (void)0 : requirefailed(__func__, #cond))
+// SEQFILE_REQUIRE, a caller's precondition, stands in the public header. A value read from
+// a file never reaches one: the reader clamps, warns or delivers it instead.
 // The same in a helper that checks on behalf of the public operation op, so that the
 // report names the operation the caller called.
 #define SEQFILE_REQUIREIN(op, cond) ((cond) ? (void)0 : requirefailed(op, #cond))
-
-[[noreturn]] void requirefailed(const char* op, const char* cond);
 
 // The most bytes of a variable-length quantity, of a channel message (its status and two
 // data bytes), and of a delta time with the channel message after it. The reader looks

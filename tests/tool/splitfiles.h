@@ -4,6 +4,7 @@
 #define SEQFILE_TESTS_TOOL_SPLITFILES_H
 
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,28 @@ inline std::set<std::string> leftovers(const std::string& dir,
         names.erase(known);
     for (const std::string& in : inputs)
         names.erase(in);
+    return names;
+}
+
+// One run of a tool from its command line, for the tables of cli_test.cpp and
+// mergeseq_test.cpp.
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+    bool usage;                        // the usage text follows err
+    std::set<std::string> files = {};  // what the run leaves besides the inputs
+};
+inline void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+// The names of a table of inputs, each with a name field.
+template <class Inputs>
+std::set<std::string> inputnames(const Inputs& inputs) {
+    std::set<std::string> names;
+    for (const auto& in : inputs)
+        names.insert(in.name);
     return names;
 }
 
