@@ -58,8 +58,7 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     {
         FuzzMerger merger(inpath.c_str(), in);
         try {
-            if (checkinput(merger, inputname))
-                status = merger.merge();
+            status = merger.merge();
         } catch (const Stop& stop) {
             status = stop.status;
         }

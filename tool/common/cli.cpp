@@ -48,13 +48,6 @@ void parseargs(int argc, char** argv, const ToolCommand& command) {
     inputname = argv[arg];
 }
 
-FILE* openinput() {
-    FILE* f = fopen(inputname, "rb");
-    if (f == nullptr)
-        perror(inputname);
-    return f;
-}
-
 // A directory can open for reading and then reads as nothing, and the reader must seek in
 // its input; either would otherwise be reported as a file without a MIDI header.
 int checkinput(const ByteSource& source, const char* name) {

@@ -28,10 +28,6 @@ struct ToolCommand {
 // standard output for --help, and with the version line for --version, both status 0.
 void parseargs(int argc, char** argv, const ToolCommand& command);
 
-// Opens inputname for binary reading; null after perror(inputname). Each tool's reader
-// reads this stream, which its caller closes.
-FILE* openinput();
-
 // Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
 // is not a seekable file\n" (a pipe, a FIFO, a terminal) with name on standard error.
 int checkinput(const ByteSource& source, const char* name);

@@ -18,6 +18,12 @@ ToolMerger::ToolMerger(const char* name, FILE* f)
 ToolMerger::~ToolMerger() {}
 
 int ToolMerger::merge() {
+    if (getfile() == nullptr) {
+        perror(inputname);
+        return 1;
+    }
+    if (!checkinput(*this, inputname))
+        return 1;
     int status = 0;
     // A fault the reader reports ends the program in error(), and header() has given the
     // message of a refusal; without an output, nothing more is said. With one, this is the
@@ -95,15 +101,6 @@ int ToolMerger::progress(int percent) {
 }
 
 int runmerger() {
-    FILE* f = openinput();
-    if (f == nullptr)
-        return 1;
-    int status = 1;
-    {
-        ToolMerger merger(inputname, f);
-        if (checkinput(merger, inputname))
-            status = merger.merge();
-    }
-    fclose(f);
-    return status;
+    ToolMerger merger(inputname);
+    return merger.merge();
 }

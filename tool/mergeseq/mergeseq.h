@@ -14,14 +14,16 @@ extern const ToolCommand mergecommand;
 // merger delivers it; the overrides below are what it drops or redirects.
 class ToolMerger : public ToolReader<TrackMerger> {
 public:
-    // f is the input, already opened; the merger does not close it.
-    ToolMerger(const char* name, FILE* f);
+    // Opens name itself unless f, a stream the caller opened and closes, is given: the
+    // same way of opening as splitseq's.
+    explicit ToolMerger(const char* name, FILE* f = nullptr);
     ~ToolMerger() override;
 
-    // Merges into outputname, which header() creates, and completes it. Returns the exit
-    // status: 1 when the input was refused, the output could not be created or written or
-    // reading stopped early, else 0. Faults that the reader reports end the program from
-    // inside error().
+    // Checks the input as every tool does (checkinput), merges it into outputname, which
+    // header() creates, and completes it. Returns the exit status: 1 when the input could
+    // not be opened, checkinput or header() refused it, the output could not be created or
+    // written or reading stopped early, else 0. Faults that the reader reports end the
+    // program from inside error().
     int merge();
 
     // Refuses, with its message and before any output exists, an input of format 2 or with
