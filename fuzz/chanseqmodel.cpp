@@ -1,28 +1,20 @@
-// The chanseq target: its header check, then its sorter, as chanseq runs them, with the
-// process exit turned into a recorded stop. The input must stay as it was and every
+// The chanseq target: its input check and its sorter over any bytes, as chanseq runs them,
+// with the process exit turned into a recorded stop. The input must stay as it was and every
 // temporary file must be closed (and so gone) when the run ends; a refused input leaves no
 // file, an accepted one always a complete format-1 file whose tracks after the first hold
 // one channel each, even after a read error.
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "fuzz/finding.h"
 #include "fuzz/harness.h"
+#include "fuzz/splitmodel.h"
 #include "support/files.h"
 #include "support/recorder.h"
 #include "tool/chanseq/chanseq.h"
 
 namespace {
-
-struct Stop {
-    int status;
-};
 
 class FuzzSorter : public ChannelSorter {
 public:
@@ -30,21 +22,6 @@ public:
 
 protected:
     void quit(int status) override { throw Stop{status}; }
-};
-
-// What the header of the input says, read by a reader that only records it.
-class HeaderModel : public SmfReader {
-public:
-    explicit HeaderModel(const char* name) : SmfReader(name, nullptr, 0) {}
-    int format = -1, ntracks = -1, division = 0;
-    int header(int f, int n, int d) override {
-        format = f;
-        ntracks = n;
-        division = d;
-        return 1;
-    }
-    int error(const char*) override { return 0; }
-    int warning(const char*) override { return 1; }
 };
 
 // The output read back track by track: per track the channels of its channel messages,
@@ -127,29 +104,6 @@ private:
     bool first_ = true;
 };
 
-std::string makescratch() {
-    const char* bases[] = {"/dev/shm", getenv("TMPDIR"), "/tmp"};
-    for (const char* base : bases) {
-        if (base == nullptr)
-            continue;
-        std::string dir = std::string(base) + "/seqfile-chanfuzz-XXXXXX";
-        if (mkdtemp(&dir[0]) != nullptr)
-            return dir;
-    }
-    finding("no scratch folder");
-}
-
-const std::string& scratch() {
-    static const std::string dir = makescratch();
-    static bool cleanup = atexit([] {
-                              for (const std::string& name : listfolder(scratch()))
-                                  unlink((scratch() + "/" + name).c_str());
-                              rmdir(scratch().c_str());
-                          }) == 0;
-    (void)cleanup;
-    return dir;
-}
-
 // The descriptors the process has open; a temporary file left open would show here.
 size_t openfiles() { return listfolder("/proc/self/fd").size(); }
 
@@ -192,39 +146,29 @@ void checkoutput(const std::string& path, int division) {
 
 void fuzzchanseq(const uint8_t* data, size_t size) {
     const std::string& dir = scratch();
-    for (const std::string& name : listfolder(dir))
-        unlink((dir + "/" + name).c_str());
     std::vector<uint8_t> bytes(data, data + size);
-    std::string inpath = dir + "/in.mid";
+    std::string inpath = scratchinput(bytes);
     std::string outpath = dir + "/out.mid";
-    try {
-        writefile(inpath, bytes);
-    } catch (const std::exception& e) {
-        finding(e.what());
-    }
 
-    HeaderModel header(inpath.c_str());
+    Model header(inpath.c_str(), true);
     bool accepted =
         header.readheader() && header.format != 2 && header.ntracks >= 1 && header.ntracks <= 255;
 
     size_t before = openfiles();
     inputname = inpath.c_str();
     quiet = 1;
-    FILE* in = fopen(inpath.c_str(), "rb");
-    CHECK(in != nullptr, "cannot open the scratch input");
-    int status = checkchanheader(in);
-    CHECK(status == (accepted ? 0 : 1), "the header check disagrees with the header");
-    if (status == 0) {
-        FuzzSorter sorter(inpath.c_str(), in, outpath.c_str());
+    int status = 1;
+    {
+        FuzzSorter sorter(inpath.c_str(), outpath.c_str());
         try {
             status = sorter.sort();
         } catch (const Stop& stop) {
             status = stop.status;
         }
     }
-    fclose(in);
-    CHECK(openfiles() == before, "a temporary file is still open");
+    CHECK(openfiles() == before, "a file is still open");
     CHECK(status == 0 || status == 1, "exit status");
+    CHECK(accepted || status == 1, "an input that chanseq does not take was not refused");
     CHECK(readfile(inpath) == bytes, "the input was changed");
     CHECK(listfolder(dir).size() == (accepted ? 2u : 1u), "output made or missing");
     if (accepted)

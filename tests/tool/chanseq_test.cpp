@@ -79,46 +79,30 @@ const struct {
     {"format2.mid", smffile(2, 96, {"00 FF 2F 00"})},
     {"notracks.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 00 00 00 60")},
     // The counts alone: they are refused before a chunk is looked for.
+    {"tracks255.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60")},
     {"tracks256.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60")},
     {"tracks65535.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 FF FF 00 60")},
     {"nomthd.mid", hexbytes("52 49 46 46 00 00 00 0E  00 00 00 01 00 60")},
     {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
 };
 
-std::set<std::string> inputnames() {
-    std::set<std::string> names;
-    for (const auto& in : INPUTS)
-        names.insert(in.name);
-    return names;
-}
-
-struct CliCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* out;
-    const char* err;
-    bool usage;                   // the usage text follows err
-    std::set<std::string> files;  // what the run leaves besides the inputs
-};
-void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
-
 const char* const WRITING = "writing out.mid\n";
 const char* const FORMAT2 =
     "This file is midi format 2: its tracks are separate sequences; splitseq splits them.\n";
 
+// chanseq's own cases: those that read an input. The rules every tool shares are rows of
+// cli_test.cpp's table.
 const CliCase CASES[] = {
-    {"noarguments", {}, 1, "", "", true, {}},
-    {"quietalone", {"-q"}, 1, "", "", true, {}},
-    {"outputalone", {"-q", "-o"}, 1, "", "option -o needs a parameter\n", true, {}},
-    {"invalidoption", {"-x", "song.mid"}, 1, "", "invalid option -x\n", true, {}},
-    {"hyphenalone", {"-", "song.mid"}, 1, "", "invalid option -\n", true, {}},
-    {"prefix", {"-prefix", "a", "song.mid"}, 1, "", "invalid option -prefix\n", true, {}},
-    {"help", {"-q", "--help", "missing.mid"}, 0, USAGE, "", false, {}},
-    {"version", {"--version", "--help"}, 0, "chanseq seqfile 1.0.0 (2026-12-23)\n", "", false, {}},
     {"quiet", {"-q", "song.mid"}, 0, "", WRITING, false, {"out.mid"}},
     {"named", {"-q", "-o", "c.mid", "song.mid"}, 0, "", "writing c.mid\n", false, {"c.mid"}},
-    // Options count only before the file name.
+    {"lastnamewins",
+     {"-o", "a.mid", "-o", "b.mid", "-q", "song.mid"},
+     0,
+     "",
+     "writing b.mid\n",
+     false,
+     {"b.mid"}},
+    // Options count only before the file name: the run is not quiet.
     {"quietafterfile",
      {"-o", "c.mid", "format1.mid", "-q"},
      0,
@@ -126,8 +110,15 @@ const CliCase CASES[] = {
      "writing c.mid\n66 %\r78 %\r87 %\r100%\r",
      false,
      {"c.mid"}},
-    {"missingfile", {"missing.mid"}, 1, "", "missing.mid: No such file or directory\n", false, {}},
-    // Refused with nothing written.
+    {"outputnamedhelp",
+     {"-q", "-o", "--help", "song.mid"},
+     0,
+     "",
+     "writing --help\n",
+     false,
+     {"--help"}},
+    {"twofiles", {"-q", "song.mid", "nomthd.mid"}, 0, "", WRITING, false, {"out.mid"}},
+    // Refused with nothing written, not even a temporary file.
     {"format2", {"format2.mid"}, 1, "", FORMAT2, false, {}},
     {"notracks", {"notracks.mid"}, 1, "", "This file has no tracks.\n", false, {}},
     {"tracks256",
@@ -146,6 +137,14 @@ const CliCase CASES[] = {
      {}},
     {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
     {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
+    // Accepted, then the first chunk is missing: a complete output all the same.
+    {"tracks255",
+     {"tracks255.mid"},
+     1,
+     "// error: unexpected end of file\n",
+     WRITING,
+     false,
+     {"out.mid"}},
 };
 
 class ChanCommandLine : public testing::TestWithParam<CliCase> {};
@@ -159,7 +158,7 @@ TEST_P(ChanCommandLine, StatusAndOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir, inputnames()), c.files);
+    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), c.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChanCommandLine, testing::ValuesIn(CASES),
@@ -479,9 +478,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChanPlace, testing::ValuesIn(PLACES),
                              return std::string(info.param.name);
                          });
 
-// With room for the input, the output and one temporary file only (the shell first closes
-// whatever descriptors the test runner left open), the second channel's track cannot be
-// made: the output is complete without it, and the status says so.
+// With room for the input and two temporary files only (the shell first closes whatever
+// descriptors the test runner left open), the third channel track cannot be made: the run
+// stops before the output is created.
 const char* const FEWFILES =
     "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- && ulimit -n 6 && exec \"$0\" -q in.mid";
 
@@ -491,17 +490,16 @@ TEST(ChanFault, TemporaryFileThatCannotBeMade) {
     // when none is left.
     GTEST_SKIP() << "no descriptors to spare under the sanitizers";
 #endif
-    writefile(scratchpath("in.mid"), format0("00 90 3C 64  00 91 40 64  60 FF 2F 00"));
+    writefile(scratchpath("in.mid"), format0(SONG));
     ProgramRun r = runprogram("/bin/sh", {"-c", FEWFILES, CHANSEQ_PATH}, scratchdir());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "writing out.mid\ntemporary file: Too many open files\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
-              hexstring(sorted({"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00"})));
+    EXPECT_EQ(r.err, "temporary file: Too many open files\n");
+    EXPECT_EQ(leftovers(scratchdir(), {"in.mid"}), std::set<std::string>());
 }
 
-// A sorter of class S run in this process on in, as runchanseq() runs it after the header
-// check, with the flags set; the fixture restores the tool's globals whatever happens.
+// A sorter of class S run in this process on in, as runchanseq() runs it, with the flags
+// set; the fixture restores the tool's globals whatever happens.
 class ChanInProcess : public testing::Test {
 protected:
     void SetUp() override {
@@ -517,19 +515,14 @@ protected:
     template <class S>
     int sort(const std::string& in, const std::string& out, uint16_t flags, std::string& err) {
         inputname = in.c_str();
-        FILE* f = fopen(in.c_str(), "rb");
-        EXPECT_NE(f, nullptr);
-        if (f == nullptr)
-            return -1;
         testing::internal::CaptureStderr();
         int status;
         {
-            S sorter(in.c_str(), f, out.c_str());
+            S sorter(in.c_str(), out.c_str());
             sorter.setflags(flags);
             status = sorter.sort();
         }
         err = testing::internal::GetCapturedStderr();
-        fclose(f);
         return status;
     }
 

@@ -4,30 +4,21 @@
 #include <cstdlib>
 #include <new>
 
-#include "seqfile/extras/forward.h"
-
 const char* const CHANUSAGE =
     "chanseq puts each channel of a midi0 sequence on a track of its own\n"
     "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
     "-q\tbe quiet\n"
     "-o out.mid\twrites the midi1 sequence to out.mid\n";
 
-// The merger's own limit on the number of tracks.
-static const unsigned MAXTRACKS = 255;
-
 // A delta the writer cannot hold: passed on at this size, it is clipped with the writer's
 // warning rather than cut to 32 bits.
 static const uint64_t DELTALIMIT = 0x10000000;
-
-static uint32_t clampdelta(uint64_t ticks) {
-    return ticks > DELTALIMIT ? (uint32_t)DELTALIMIT : (uint32_t)ticks;
-}
 
 // The copy back from a temporary file goes in blocks larger than the writer's buffer, which
 // the writer then writes through.
 static const size_t COPYBLOCK = 64 * WINDOWSIZE;
 
-ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), start_(0) {
+ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), start_(0), named_(0) {
     f_ = tmpfile();
     if (f_ == nullptr)
         return;
@@ -39,6 +30,7 @@ ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), star
     char name[24];
     snprintf(name, sizeof name, "Channel %d", channel + 1);
     textevent(3, -1, name);
+    named_ = filesize_;
 }
 
 // The stream must be closed while its buffer, a member, still exists.
@@ -71,126 +63,109 @@ int ChannelTrack::copyto(SmfWriter& out) {
     return 1;
 }
 
-ChannelSorter::ChannelSorter(const char* name, FILE* f, const char* outname)
-    : TrackMerger(name, f, 0),
+ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
+    : ToolReader<TrackMerger, !SMFDIRECT>(name, f, 0),
       outname_(outname),
-      out_(nullptr),
       tracks_(),
-      now_(0),
-      last_(),
-      shown_(-1),
       firstport_(-1),
       portwarned_(0),
-      prefixwarned_(0),
-      tempfailed_(0) {}
+      prefixwarned_(0) {}
 
-ChannelSorter::~ChannelSorter() {
-    for (ChannelTrack*& t : tracks_) {
-        delete t;
-        t = nullptr;
-    }
-    delete out_;
-}
+ChannelSorter::~ChannelSorter() { releasetracks(); }
 
 int ChannelSorter::sort() {
-    out_ = createoutput(getfile(), outname_);
-    if (out_ == nullptr)
+    if (getfile() == nullptr) {
+        perror(inputname);
         return 1;
-    // The writer puts the number of tracks it started into the header when it closes.
-    out_->header(1, 1, unitsperbeat_);
-    out_->trackstart();
+    }
+    if (!checkinput(*this, inputname))
+        return 1;
     int status = 0;
-    // A fault the reader reports ends the program in error(); this is the path of a
-    // reading stage that stopped without a report, and it is a failure all the same.
+    // A fault the reader reports ends the program in error(), and header() has given the
+    // message of a refusal; without an output, nothing more is said. With one, this is the
+    // path of a reading stage that stopped without a report, a failure all the same.
     if (!run()) {
-        showreadstopped(*this);
+        if (getdest() != nullptr)
+            showreadstopped(*this);
         status = 1;
     }
-    if (!finish() || tempfailed_)
+    if (!jointracks())
+        status = 1;
+    if (!closeoutput())
         status = 1;
     if (status == 0)
         showprogress(100);
     return status;
 }
 
-SmfWriter* ChannelSorter::track(int channel) {
-    SEQFILE_REQUIRE(channel >= 0 && channel < 16);
-    ChannelTrack* t = tracks_[channel];
-    if (t == nullptr) {
-        if (tempfailed_)
-            return nullptr;
-        t = new (std::nothrow) ChannelTrack(channel, unitsperbeat_);
-        if (t == nullptr || t->getf() == nullptr) {
-            // The output is still completed, without this channel and any later new one;
-            // the status says so.
-            if (t == nullptr)
+int ChannelSorter::header(int format, int ntracks, int division) {
+    if (format == 2) {
+        fputs(
+            "This file is midi format 2: its tracks are separate sequences; splitseq "
+            "splits them.\n",
+            stderr);
+        return 0;
+    }
+    if (ntracks == 0) {
+        fputs("This file has no tracks.\n", stderr);
+        return 0;
+    }
+    if (ntracks > MAXTRACKS) {
+        fprintf(stderr, "This file has %d tracks; chanseq takes at most %d.\n", ntracks, MAXTRACKS);
+        return 0;
+    }
+    // Every channel gets its track now, since a delta must reach a track from the start;
+    // one that stays unused is left out at the end. Made before the output, so that a
+    // failure leaves no file.
+    for (int c = 0; c < 16; c++) {
+        tracks_[c] = new (std::nothrow) ChannelTrack(c, division);
+        if (tracks_[c] == nullptr || tracks_[c]->getf() == nullptr) {
+            if (tracks_[c] == nullptr)
                 fputs("out of memory\n", stderr);
             else
                 perror("temporary file");
-            delete t;
-            tempfailed_ = 1;
-            return nullptr;
+            releasetracks();
+            return 0;
         }
-        tracks_[channel] = t;
     }
-    t->deltatime(clampdelta(now_ - last_[channel]));
-    last_[channel] = now_;
-    return t;
-}
-
-int ChannelSorter::finish() {
-    if (out_ == nullptr)
-        return 1;
-    int ok = 1;
-    // The conductor's pending delta is the time from its last event to the end.
-    out_->trackend();
-    for (int c = 0; c < 16; c++) {
-        if (tracks_[c] == nullptr)
-            continue;
-        out_->trackstart();
-        if (!tracks_[c]->copyto(*out_))
-            ok = 0;
-        out_->deltatime(clampdelta(now_ - last_[c]));
-        out_->trackend();
-        delete tracks_[c];
-        tracks_[c] = nullptr;
+    SmfWriter* out = createoutput(getfile(), outname_);
+    if (out == nullptr) {
+        releasetracks();
+        return 0;
     }
-    if (!out_->close())
-        ok = 0;
-    delete out_;
-    out_ = nullptr;
-    return ok;
+    setdest(out);
+    for (int c = 0; c < 16; c++)
+        setchanneldest(c, tracks_[c]);
+    // The writer puts the number of tracks it started into the header when it closes.
+    out->header(1, 1, division);
+    out->trackstart();
+    return 1;
 }
 
-// Each channel message goes to the writer operation of the same name on its channel's
-// track, after the ticks since that track's last event.
-template <auto op, typename... Args>
-inline int ChannelSorter::tochannel(int channel, Args... args) {
-    SmfWriter* t = track(channel);
-    return t == nullptr ? 1 : forwardto<op>(t, channel, args...);
+int ChannelSorter::trackstart(int track, uint32_t length, int channel) {
+    return TrackMerger::trackstart(track, length, channel);
 }
 
+int ChannelSorter::trackend(int track) { return TrackMerger::trackend(track); }
+
+// Deltas come only after header() has accepted the input and made every track.
 int ChannelSorter::deltatime(uint32_t ticks) {
-    now_ += ticks;
-    return forwardto<&SmfWriter::deltatime>(out_, ticks);
+    if (tracks_[0] == nullptr)
+        return 1;
+    getdest()->deltatime(ticks);
+    for (ChannelTrack* t : tracks_)
+        t->addticks(ticks);
+    return 1;
 }
 
-// The rest go to the conductor track unchanged; out_ is set from sort() on, before the
-// first callback.
 int ChannelSorter::rawevent(int status, int32_t length, const uint8_t* data) {
-    if (status < 0xF0) {
-        SmfWriter* t = track(status & 0x0F);
-        return t == nullptr ? 1 : forwardto<&SmfWriter::rawevent>(t, status, length, data);
+    if (status >= 0x80 && status < 0xF0) {
+        SmfWriter* t = getchanneldest(status & 0x0F);
+        if (t != nullptr)
+            t->rawevent(status, length, data);
+        return 1;
     }
-    return forwardto<&SmfWriter::rawevent>(out_, status, length, data);
-}
-
-int ChannelSorter::metaevent(int type, int32_t length, const uint8_t* data) {
-    return forwardto<&SmfWriter::metaevent>(out_, type, length, data);
-}
-
-int ChannelSorter::textevent(int type, int32_t length, const char*, const uint8_t* data) {
-    return forwardto<&SmfWriter::textevent>(out_, type, length, (const char*)data);
+    return ToolReader<TrackMerger, !SMFDIRECT>::rawevent(status, length, data);
 }
 
 int ChannelSorter::endoftrack() { return 1; }
@@ -213,215 +188,53 @@ int ChannelSorter::port(int port) {
     return 1;
 }
 
-int ChannelSorter::seqnumber(int number) { return forwardto<&SmfWriter::seqnumber>(out_, number); }
-
-int ChannelSorter::smpteoffset(int hours, int minutes, int seconds, int frames, int fractions) {
-    return forwardto<&SmfWriter::smpteoffset>(out_, hours, minutes, seconds, frames, fractions);
-}
-
-int ChannelSorter::timesig(int numerator, int denom, int clocks, int thirtyseconds) {
-    return forwardto<&SmfWriter::timesig>(out_, numerator, denom, clocks, thirtyseconds);
-}
-
-int ChannelSorter::tempo(uint32_t msperbeat) {
-    return forwardto<&SmfWriter::tempo>(out_, msperbeat);
-}
-
-int ChannelSorter::keysig(int sharps, int minor) {
-    return forwardto<&SmfWriter::keysig>(out_, sharps, minor);
-}
-
-int ChannelSorter::program(int channel, int program) {
-    return tochannel<&SmfWriter::program>(channel, program);
-}
-
-int ChannelSorter::control(int channel, int controller, int value) {
-    return tochannel<&SmfWriter::control>(channel, controller, value);
-}
-
-int ChannelSorter::bankselect(int channel, int value) {
-    return tochannel<&SmfWriter::bankselect>(channel, value);
-}
-
-int ChannelSorter::modulation(int channel, int value) {
-    return tochannel<&SmfWriter::modulation>(channel, value);
-}
-
-int ChannelSorter::breath(int channel, int value) {
-    return tochannel<&SmfWriter::breath>(channel, value);
-}
-
-int ChannelSorter::foot(int channel, int value) {
-    return tochannel<&SmfWriter::foot>(channel, value);
-}
-
-int ChannelSorter::portamentotime(int channel, int value) {
-    return tochannel<&SmfWriter::portamentotime>(channel, value);
-}
-
-int ChannelSorter::dataentry(int channel, int value) {
-    return tochannel<&SmfWriter::dataentry>(channel, value);
-}
-
-int ChannelSorter::volume(int channel, int value) {
-    return tochannel<&SmfWriter::volume>(channel, value);
-}
-
-int ChannelSorter::pan(int channel, int value) {
-    return tochannel<&SmfWriter::pan>(channel, value);
-}
-
-int ChannelSorter::expression(int channel, int value) {
-    return tochannel<&SmfWriter::expression>(channel, value);
-}
-
-int ChannelSorter::banklsb(int channel, int value) {
-    return tochannel<&SmfWriter::banklsb>(channel, value);
-}
-
-int ChannelSorter::sustain(int channel, int value) {
-    return tochannel<&SmfWriter::sustain>(channel, value);
-}
-
-int ChannelSorter::reverb(int channel, int value) {
-    return tochannel<&SmfWriter::reverb>(channel, value);
-}
-
-int ChannelSorter::chorus(int channel, int value) {
-    return tochannel<&SmfWriter::chorus>(channel, value);
-}
-
-int ChannelSorter::dataincrement(int channel, int value) {
-    return tochannel<&SmfWriter::dataincrement>(channel, value);
-}
-
-int ChannelSorter::datadecrement(int channel, int value) {
-    return tochannel<&SmfWriter::datadecrement>(channel, value);
-}
-
-int ChannelSorter::noteon(int channel, int note, int velocity) {
-    return tochannel<&SmfWriter::noteon>(channel, note, velocity);
-}
-
-int ChannelSorter::noteoff(int channel, int note, int velocity) {
-    return tochannel<&SmfWriter::noteoff>(channel, note, velocity);
-}
-
-int ChannelSorter::pitchbend(int channel, int value) {
-    return tochannel<&SmfWriter::pitchbend>(channel, value);
-}
-
-int ChannelSorter::keypressure(int channel, int note, int pressure) {
-    return tochannel<&SmfWriter::keypressure>(channel, note, pressure);
-}
-
-int ChannelSorter::chanpressure(int channel, int pressure) {
-    return tochannel<&SmfWriter::chanpressure>(channel, pressure);
-}
-
-int ChannelSorter::songposition(int position) {
-    return forwardto<&SmfWriter::songposition>(out_, position);
-}
-
-int ChannelSorter::songselect(int song) { return forwardto<&SmfWriter::songselect>(out_, song); }
-
-int ChannelSorter::tunerequest() { return forwardto<&SmfWriter::tunerequest>(out_); }
-
-int ChannelSorter::timingclock() { return forwardto<&SmfWriter::timingclock>(out_); }
-
-int ChannelSorter::songstart() { return forwardto<&SmfWriter::songstart>(out_); }
-
-int ChannelSorter::songcontinue() { return forwardto<&SmfWriter::songcontinue>(out_); }
-
-int ChannelSorter::songstop() { return forwardto<&SmfWriter::songstop>(out_); }
-
-int ChannelSorter::activesensing() { return forwardto<&SmfWriter::activesensing>(out_); }
-
-int ChannelSorter::sysex(int32_t length, const uint8_t* data) {
-    return forwardto<&SmfWriter::sysex>(out_, length, data);
-}
-
-int ChannelSorter::xgreset() { return forwardto<&SmfWriter::xgreset>(out_); }
-
-int ChannelSorter::gmreset() { return forwardto<&SmfWriter::gmreset>(out_); }
-
-int ChannelSorter::gsreset() { return forwardto<&SmfWriter::gsreset>(out_); }
-
-int ChannelSorter::gsexit() { return forwardto<&SmfWriter::gsexit>(out_); }
-
 int ChannelSorter::error(const char* message) {
     // The output keeps the events read so far, every track with its end-of-track event and
     // length, so no malformed file is left behind.
-    finish();
-    showreaderror(message);
-    quit(1);
-    return 0;  // an override of quit() may not be declared to end the program
+    jointracks();
+    return ToolReader<TrackMerger, !SMFDIRECT>::error(message);
 }
 
 int ChannelSorter::progress(int percent) {
-    if (percent < 100 && percent != shown_) {
-        shown_ = (int16_t)percent;
+    if (percent < 100)
         showprogress(percent);
-    }
     return 1;
 }
 
-void ChannelSorter::quit(int status) {
-    fflush(stdout);
-    exit(status);
+int ChannelSorter::jointracks() {
+    SmfWriter* out = getdest();
+    if (out == nullptr) {
+        releasetracks();
+        return 1;
+    }
+    int ok = 1;
+    // The conductor's pending delta is the time from its last event to the end.
+    out->trackend();
+    for (ChannelTrack* t : tracks_) {
+        if (t == nullptr || !t->used())
+            continue;
+        out->trackstart();
+        if (!t->copyto(*out))
+            ok = 0;
+        uint64_t rest = t->getpending();
+        out->deltatime(rest > DELTALIMIT ? (uint32_t)DELTALIMIT : (uint32_t)rest);
+        out->trackend();
+    }
+    releasetracks();
+    // The channel routes pointed at the tracks just released: everything goes to the
+    // output again until it is closed.
+    setdest(out);
+    return ok;
 }
 
-// A plain reader whose error() prints as the tool's does, for checkchanheader().
-class ChanHeaderCheck : public SmfReader {
-public:
-    explicit ChanHeaderCheck(FILE* f) : SmfReader(inputname, f, 0) {}
-    int error(const char* message) override {
-        showreaderror(message);
-        return 0;
+void ChannelSorter::releasetracks() {
+    for (ChannelTrack*& t : tracks_) {
+        delete t;
+        t = nullptr;
     }
-    // The exit status when the input cannot be sorted, after its message; else 0.
-    int check() {
-        if (!readheader())
-            return 1;
-        if (format_ == 2) {
-            fputs(
-                "This file is midi format 2: its tracks are separate sequences; splitseq "
-                "splits them.\n",
-                stderr);
-            return 1;
-        }
-        unsigned count = ntracks_;
-        if (count == 0) {
-            fputs("This file has no tracks.\n", stderr);
-            return 1;
-        }
-        if (count > MAXTRACKS) {
-            fprintf(stderr, "This file has %u tracks; chanseq takes at most %u.\n", count,
-                    MAXTRACKS);
-            return 1;
-        }
-        return 0;
-    }
-};
-
-int checkchanheader(FILE* in) {
-    ChanHeaderCheck header(in);
-    if (!checkinput(header, inputname))
-        return 1;
-    return header.check();
 }
 
 int runchanseq(const char* outname) {
-    FILE* f = fopen(inputname, "rb");
-    if (f == nullptr) {
-        perror(inputname);
-        return 1;
-    }
-    int status = checkchanheader(f);
-    if (status == 0) {
-        ChannelSorter sorter(inputname, f, outname);
-        status = sorter.sort();
-    }
-    fclose(f);
-    return status;
+    ChannelSorter sorter(inputname, outname);
+    return sorter.sort();
 }
