@@ -64,12 +64,7 @@ int ChannelTrack::copyto(SmfWriter& out) {
 }
 
 ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
-    : ToolReader<TrackMerger, !SMFDIRECT>(name, f, 0),
-      outname_(outname),
-      tracks_(),
-      firstport_(-1),
-      portwarned_(0),
-      prefixwarned_(0) {}
+    : ToolReader<TrackMerger, !SMFDIRECT>(name, f, 0), outname_(outname), tracks_() {}
 
 ChannelSorter::~ChannelSorter() { releasetracks(); }
 
@@ -99,21 +94,8 @@ int ChannelSorter::sort() {
 }
 
 int ChannelSorter::header(int format, int ntracks, int division) {
-    if (format == 2) {
-        fputs(
-            "This file is midi format 2: its tracks are separate sequences; splitseq "
-            "splits them.\n",
-            stderr);
+    if (refusemerged(format, ntracks, "chanseq takes"))
         return 0;
-    }
-    if (ntracks == 0) {
-        fputs("This file has no tracks.\n", stderr);
-        return 0;
-    }
-    if (ntracks > MAXTRACKS) {
-        fprintf(stderr, "This file has %d tracks; chanseq takes at most %d.\n", ntracks, MAXTRACKS);
-        return 0;
-    }
     // Every channel gets its track now, since a delta must reach a track from the start;
     // one that stays unused is left out at the end. Made before the output, so that a
     // failure leaves no file.
@@ -171,20 +153,12 @@ int ChannelSorter::rawevent(int status, int32_t length, const uint8_t* data) {
 int ChannelSorter::endoftrack() { return 1; }
 
 int ChannelSorter::channelprefix(int) {
-    if (!prefixwarned_) {
-        prefixwarned_ = 1;
-        warning("channel prefix left out: the merged track cannot keep the channels it names");
-    }
+    leftout_.channelprefix(*this);
     return 1;
 }
 
 int ChannelSorter::port(int port) {
-    if (firstport_ < 0) {
-        firstport_ = (int16_t)port;
-    } else if (port != firstport_ && !portwarned_) {
-        portwarned_ = 1;
-        warning("tracks on more than one port: port events left out, all play on one port");
-    }
+    leftout_.port(*this, port);
     return 1;
 }
 

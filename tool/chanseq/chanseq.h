@@ -101,9 +101,7 @@ private:
 
     const char* outname_;
     ChannelTrack* tracks_[16];
-    int16_t firstport_;  // the first port named, -1 none
-    uint8_t portwarned_;
-    uint8_t prefixwarned_;
+    LeftOutEvents leftout_;
 };
 
 // Runs chanseq on inputname after the command line, writing outname. Returns the exit

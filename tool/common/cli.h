@@ -50,6 +50,26 @@ int isinputfile(FILE* in, const char* name);
 // the message when name is the input file, memory ran out or the file cannot be created.
 SmfWriter* createoutput(FILE* in, const char* name);
 
+// For a tool that reads the merged stream of TrackMerger, from its header(): 1 after the
+// message on standard error when the input is of format 2 or has a track count the merger
+// refuses, else 0. takes ends the message of too many tracks, "This file has N tracks;
+// TAKES at most 255.": "mergeseq merges", "chanseq takes".
+int refusemerged(int format, int ntracks, const char* takes);
+
+// The channel prefix and port events that a tool leaves out of its tracks, each kind warned
+// about once through the reader's warning(): the first channel prefix, and a port other
+// than the first one named. Port events that all name one port are left out silently.
+class LeftOutEvents {
+public:
+    void channelprefix(SmfReader& reader);
+    void port(SmfReader& reader, int port);
+
+private:
+    int16_t firstport_ = -1;  // the first port named, -1 none
+    uint8_t portwarned_ = 0;
+    uint8_t prefixwarned_ = 0;
+};
+
 // A tool's reader: every event goes to the tool's output, the destination, through
 // SmfForwarder (the direct form unless the tool routes channels to writers of their own),
 // and a fault that the reader reports completes that output and ends the program. A tool
