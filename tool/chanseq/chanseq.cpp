@@ -69,21 +69,7 @@ ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
 ChannelSorter::~ChannelSorter() { releasetracks(); }
 
 int ChannelSorter::sort() {
-    if (getfile() == nullptr) {
-        perror(inputname);
-        return 1;
-    }
-    if (!checkinput(*this, inputname))
-        return 1;
-    int status = 0;
-    // A fault the reader reports ends the program in error(), and header() has given the
-    // message of a refusal; without an output, nothing more is said. With one, this is the
-    // path of a reading stage that stopped without a report, a failure all the same.
-    if (!run()) {
-        if (getdest() != nullptr)
-            showreadstopped(*this);
-        status = 1;
-    }
+    int status = readinput() ? 0 : 1;
     if (!jointracks())
         status = 1;
     if (!closeoutput())

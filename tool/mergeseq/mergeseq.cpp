@@ -17,21 +17,7 @@ ToolMerger::ToolMerger(const char* name, FILE* f) : ToolReader<TrackMerger>(name
 ToolMerger::~ToolMerger() {}
 
 int ToolMerger::merge() {
-    if (getfile() == nullptr) {
-        perror(inputname);
-        return 1;
-    }
-    if (!checkinput(*this, inputname))
-        return 1;
-    int status = 0;
-    // A fault the reader reports ends the program in error(), and header() has given the
-    // message of a refusal; without an output, nothing more is said. With one, this is the
-    // path of a reading stage that stopped without a report, a failure all the same.
-    if (!run()) {
-        if (getdest() != nullptr)
-            showreadstopped(*this);
-        status = 1;
-    }
+    int status = readinput() ? 0 : 1;
     // The writer ends the one track with the delta that remained after the last event
     // written, so the track lasts until the latest time of any input track.
     if (!closeoutput())
