@@ -31,22 +31,6 @@ generate() {
     printf '\001' | dd of="$scratch/${2}1.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
 }
 
-# run label program args...: appends "secs rss" of one run to $scratch/label.
-run() {
-    label=$1
-    shift
-    "$gnutime" -o "$scratch/time" -f '%e %M' "$@" 2>"$scratch/log" || {
-        echo "$label failed:" >&2
-        cat "$scratch/log" >&2
-        exit 1
-    }
-    if grep -v '^writing ' "$scratch/log" >&2; then
-        echo "unexpected messages from $label" >&2
-        exit 1
-    fi
-    tail -n 1 "$scratch/time" >>"$scratch/$label"
-}
-
 echo "generating inputs in $scratch"
 generate 16 mid
 generate 1 small
