@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -38,9 +37,6 @@ struct Event {
 
 struct Track {
     bool started = false;
-    // A sysex that its new length prefix makes longer than the window cannot be read back;
-    // the comparison ends before it.
-    bool partial = false;
     std::vector<Event> events;
 };
 
@@ -79,7 +75,10 @@ public:
         now_ += ticks;
         return 1;
     }
+    // Only escapes come here (no raw flag is set); each is copied as it stands.
     int rawevent(int status, int32_t length, const uint8_t* data) override {
+        if (output_ && status == 0xF7)
+            CHECK(framed(length, data), "an output escape whose count does not count its bytes");
         return add("rawevent " + std::to_string(status) + " " + datatext(length, data));
     }
     int metaevent(int type, int32_t length, const uint8_t* data) override {
@@ -137,12 +136,6 @@ public:
             return add("sysex " + datatext(length, data));
         }
         std::vector<uint8_t> body = reframed(length, data);
-        if (body.size() > WINDOWSIZE) {
-            if (cur_ != nullptr)
-                cur_->partial = true;
-            frozen_ = true;
-            return 1;
-        }
         // Read back, a corrected sysex can be one of the stored messages.
         const struct {
             const uint8_t* stored;
@@ -211,11 +204,12 @@ private:
         }
         return 0;
     }
-    // What the writer puts after F0: a leading F0 of the data dropped, then a prefix that
-    // counts the bytes after it, replacing one that does not (or, when the data starts with
-    // no complete count, going in front of it all).
+    // What the writer puts after F0: a leading F0 of the data dropped unless it starts a
+    // count of the bytes after it; then the data as they stand when their count is right,
+    // a count exactly one short replaced, and any other count (or none) kept as data with
+    // the count of all the bytes in front.
     static std::vector<uint8_t> reframed(int32_t length, const uint8_t* data) {
-        if (length > 0 && data[0] == 0xF0) {
+        if (length > 0 && data[0] == 0xF0 && !framed(length, data)) {
             data++;
             length--;
         }
@@ -223,10 +217,13 @@ private:
         int32_t used = prefix(length, data, count);
         if (used > 0 && count == (uint32_t)(length - used))
             return std::vector<uint8_t>(data, data + length);
+        if (used == 0 || count + 1 != (uint32_t)(length - used))
+            used = 0;
         uint32_t rest = (uint32_t)(length - used);
         std::vector<uint8_t> body;
-        if (rest >= 0x80)
-            body.push_back((uint8_t)(0x80 | rest >> 7));
+        int n = 1 + (rest >= 1u << 7) + (rest >= 1u << 14) + (rest >= 1u << 21);
+        for (int i = n - 1; i > 0; i--)
+            body.push_back((uint8_t)(0x80 | (rest >> (7 * i) & 0x7F)));
         body.push_back((uint8_t)(rest & 0x7F));
         body.insert(body.end(), data + used, data + length);
         return body;
@@ -295,10 +292,7 @@ void checkoutput(const std::string& path, const Model& input, const Track& track
     std::string name = "output of track " + std::to_string(number);
     CHECK(output.getfile() != nullptr, name + " missing");
     int result = output.run();
-    if (!track.partial) {
-        CHECK(result == 1 && output.errors == 0,
-              name + " does not read back: " + output.firsterror);
-    }
+    CHECK(result == 1 && output.errors == 0, name + " does not read back: " + output.firsterror);
     CHECK(output.format == 0 && output.ntracks == 1, name + " is not one track of format 0");
     CHECK(output.division == input.division, name + " has another division");
     CHECK(output.tracks.size() == 1 && output.tracks[0].started, name + " holds no track");
@@ -306,17 +300,7 @@ void checkoutput(const std::string& path, const Model& input, const Track& track
     std::vector<Event> want = track.events;
     want.insert(want.begin(), Event{0, "tempo 500000"});  // the tool's own, first
     want = clipped(want);
-    bool same;
-    if (!track.partial) {
-        same = got == want;
-    } else {
-        // Read back as far as the framing allows: what came before an error must be the
-        // start of what is expected, and without an error all of it must come first.
-        size_t n = got.size() < want.size() ? got.size() : want.size();
-        same = std::equal(got.begin(), got.begin() + (long)n, want.begin()) &&
-               (output.errors > 0 || got.size() >= want.size());
-    }
-    CHECK(same,
+    CHECK(got == want,
           name + " holds other events\n want:\n" + listing(want, 0) + " got:\n" + listing(got, 0));
 }
 

@@ -185,6 +185,10 @@ int TrackMerger::run() {
     // Where each track lies and when its first event comes, without decoding any event.
     flags_ = SKIPEVENTS;
     for (int i = 0; i < count; i++) {
+        if (!skipchunks()) {
+            flags_ = flags;
+            return 0;
+        }
         int32_t tag = filepos_;
         nextpos_[i] = addpos(tag, 8);
         curtrack_ = (uint16_t)(i + 1);

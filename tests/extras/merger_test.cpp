@@ -345,7 +345,7 @@ TEST(MergeOptions, FailedScanLeavesTheFlagsAsSet) {
         4D 54 68 64 00 00 00 06  00 01 00 02 00 60
         4D 54 72 6B 00 00 00 04
         00 FF 2F 00
-        4D 54 72 6C 00 00 00 04                      // not MTrk
+        4D 54 72 00 00 00 00 04                      // not MTrk, and no chunk to skip
         00 FF 2F 00
     )");
     std::string path = scratchpath("input.mid");
@@ -369,7 +369,7 @@ TEST(MergeConstruction, BadHeaderIsReportedByTheDefaultError) {
     const HeaderCase cases[] = {
         {"nomthd", "4D 54 68 78 00 00 00 06 00 01 00 02 00 60",
          "error: missing midi header MThd\n"},
-        {"length7", "4D 54 68 64 00 00 00 07 00 01 00 02 00 60 00", "error: illegal midi header\n"},
+        {"length7", "4D 54 68 64 00 00 00 07 00 01 00 02 00 60", "error: illegal midi header\n"},
         {"format3", "4D 54 68 64 00 00 00 06 00 03 00 02 00 60", "error: invalid midi version\n"},
     };
     for (const HeaderCase& c : cases) {

@@ -77,10 +77,8 @@ TEST(TrackChannel, LongMetaFirstEndsTheScan) {
         SCOPED_TRACE(load);
         RunResult r = runall(onetrack(events), 0, load);
         EXPECT_EQ(r.log,
-                  "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-                  "trackstart 1 1038 -1\ndeltatime 0\n"
-                  "warning midi event larger than internal bufsize ignored\n"
-                  "metaevent 127 1025 null\ndeltatime 0\nnoteon 2 60 64\ndeltatime 0\n"
+                  "header 0 1 96\ntrackstart 1 1038 -1\ndeltatime 0\n"
+                  "metaevent 127 1025 overlong\ndeltatime 0\nnoteon 2 60 64\ndeltatime 0\n"
                   "endoftrack\ntrackend 1\nendoffile\n");
         EXPECT_EQ(r.result, 1);
     }
@@ -287,18 +285,18 @@ TEST(Progress, LargeInput) {
     r.showprogress = true;
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.log,
-              "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-              "trackstart 1 25000011 -1\nprogress 0\ndeltatime 0\n"
-              "warning midi event larger than internal bufsize ignored\n"
-              "metaevent 127 25000000 null\nprogress 99\ndeltatime 0\nendoftrack\ntrackend 1\n"
-              "progress 100\nendoffile\n");
+              "header 0 1 96\ntrackstart 1 25000011 -1\nprogress 0\ndeltatime 0\n"
+              "metaevent 127 25000000 overlong\nprogress 99\ndeltatime 0\nendoftrack\n"
+              "trackend 1\nprogress 100\nendoffile\n");
     remove(path.c_str());
 }
 
-// A meta event longer than the window is skipped to its declared end without a read, so
-// the reader can stand past the end of the input while the chunk goes on. The percentage
-// of the input read is then still at most 100: neither 6989 nor a value wrapped to 16
-// bits. Both inputs were found by the fuzz targets and are kept in fuzz/crashes/ too.
+// A meta event whose data run past the input is not read; one whose decoding takes less
+// than its length (a tempo) is skipped to its declared end without a read, so the reader
+// can stand past the end of the input while the chunk goes on. The percentage of the
+// input read is then still at most 100: neither 6989 nor a value wrapped to 16 bits. Both
+// inputs were found by the fuzz targets and are kept in fuzz/crashes/ too, there with
+// the meta types they had.
 TEST(Progress, PastTheEndOfTheInputIsAHundred) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06 00 02 00 01 00 60
@@ -309,12 +307,24 @@ TEST(Progress, PastTheEndOfTheInputIsAHundred) {
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.log,
               "header 2 1 96\n"
-              "warning midi event larger than internal bufsize ignored\n"
               "trackstart 1 4096 -1\n"
               "progress 75\n"
               "deltatime 0\n"
-              "warning midi event larger than internal bufsize ignored\n"
+              "error unexpected end of file\n"  // the text's data
               "textevent 1 2000 text null\n"
+              "trackend 1\n");
+
+    std::vector<uint8_t> tempo = file;
+    tempo[24] = 0x51;  // a tempo of 2000 bytes, of which the input holds two: 61 62
+    tempo.push_back(0x63);
+    r = runall(tempo, 0, 0, true);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.log,
+              "header 2 1 96\n"
+              "trackstart 1 4096 -1\n"
+              "progress 73\n"
+              "deltatime 0\n"
+              "tempo 6382179\n"
               "progress 100\n"
               "error unexpected end of file\n"  // the delta time, from read and readvarlen
               "error unexpected end of file\n"
@@ -327,7 +337,7 @@ TEST(Progress, FarPastTheEndDoesNotWrap) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06 00 02 00 01 00 60
         4D 54 72 6B 7F 00 00 00
-        00 FF 7F FF FF 7F 00         // sequencer meta of 2097151 bytes
+        00 FF 51 FF FF 7F 00 00 00   // a tempo of 2097151 bytes
     )");
     RunResult r = runall(file, 0, 0, true);
     EXPECT_EQ(r.result, 0);

@@ -47,7 +47,7 @@ const struct {
     {"tracks380.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 7C 00 60")},
     {"tracks65535.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 FF FF 00 60")},
     {"nomthd.mid", hexbytes("52 49 46 46 00 00 00 0E  00 01 00 01 00 60")},
-    {"length7.mid", hexbytes("4D 54 68 64 00 00 00 07  00 01 00 01 00 60 00")},
+    {"length7.mid", hexbytes("4D 54 68 64 00 00 00 07  00 01 00 01 00 60")},  // six of 7 there
     {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
 };
 
@@ -343,7 +343,7 @@ TEST(MergeFault, ReadErrorCompletesTheOutput) {
 
 TEST(MergeFault, MissingChunkLeavesOnlyTheEnd) {
     std::vector<uint8_t> in = format1({"00 FF 2F 00", "00 FF 2F 00"});
-    in[26] = 'X';  // the second "MTrk"
+    in[26] = 0x00;  // the second "MTrk", no longer a chunk to skip
     writefile(scratchpath("in.mid"), in);
     ProgramRun r = merge({"-q", "in.mid"});
     EXPECT_EQ(r.status, 1);

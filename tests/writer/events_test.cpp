@@ -317,8 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "00 F0 03 43 10 F7  00 FF 2F 00", corrected},
         EventCase{"onlyf7", [](SmfWriter& w) { w.sysex(1, hexbytes("F7").data()); },
                   "00 F0 01 F7  00 FF 2F 00", corrected},
+        // A count neither right nor one short stays a data byte.
         EventCase{"twobytecount", [](SmfWriter& w) { w.sysex(4, hexbytes("81 00 41 F7").data()); },
-                  "00 F0 02 41 F7  00 FF 2F 00", corrected},
+                  "00 F0 04 81 00 41 F7  00 FF 2F 00", corrected},
         EventCase{"countunfinished", [](SmfWriter& w) { w.sysex(2, hexbytes("81 F7").data()); },
                   "00 F0 02 81 F7  00 FF 2F 00", corrected},
         // Four bytes of 0x80 or more end the count unfinished; the fifth is not looked at.

@@ -67,6 +67,10 @@ int TrackSplitter::deltatime(uint32_t ticks) {
     return forwardto<&SmfWriter::deltatime>(curwriter, ticks);
 }
 
+int TrackSplitter::rawevent(int status, int32_t length, const uint8_t* data) {
+    return forwardto<&SmfWriter::rawevent>(curwriter, status, length, data);
+}
+
 int TrackSplitter::metaevent(int type, int32_t length, const uint8_t* data) {
     return forwardto<&SmfWriter::metaevent>(curwriter, type, length, data);
 }

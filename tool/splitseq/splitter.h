@@ -34,6 +34,8 @@ public:
     int trackstart(int track, uint32_t length, int channel) override;
     int trackend(int track) override;
     int deltatime(uint32_t ticks) override;
+    // Only escapes come here, as no raw flag is set.
+    int rawevent(int status, int32_t length, const uint8_t* data) override;
     int metaevent(int type, int32_t length, const uint8_t* data) override;
     int textevent(int type, int32_t length, const char* name, const uint8_t* data) override;
     // The writer adds its own end-of-track event, with the delta that remained.
