@@ -179,8 +179,11 @@ int TrackMerger::run() {
         nexttime_[i] = 0;
         finished_[i] = 0;
         savedstatus_[i] = -1;
-        if (blocks_ != nullptr)
+        if (blocks_ != nullptr) {
+            // An empty block still has its position compared, so it gets one.
+            blockpos_[i] = 0;
             blocklen_[i] = 0;
+        }
     }
     // Where each track lies and when its first event comes, without decoding any event.
     flags_ = SKIPEVENTS;

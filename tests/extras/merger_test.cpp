@@ -458,6 +458,12 @@ TEST(MergeBlocks, EventsAcrossTheBlockEdgeAsFromMemory) {
                 track1 = concat({track1, hexbytes("00 FF 7F 87 68")});  // 1000 bytes
                 track1.insert(track1.end(), 1000, (uint8_t)k);
             }
+            if (k == 20) {
+                // An escape of 3000 bytes (97 36, 2998): longer than the window, so it
+                // crosses refills of it.
+                track1 = concat({track1, hexbytes("00 F7 97 36")});
+                track1.insert(track1.end(), 2998, (uint8_t)k);
+            }
         }
         track1 = concat({track1, hexbytes("01 90 3C 00  00 FF 2F 00")});
         std::string path = scratchpath("input.mid");
@@ -471,5 +477,6 @@ TEST(MergeBlocks, EventsAcrossTheBlockEdgeAsFromMemory) {
         std::string meta =
             "metaevent 127 1000 " + datatext(1000, std::vector<uint8_t>(1000, 10).data());
         EXPECT_NE(fromfile.log.find(meta + " @11 "), std::string::npos);
+        EXPECT_NE(fromfile.log.find("rawevent 247 3000 overlong @21 "), std::string::npos);
     }
 }
