@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -45,6 +46,8 @@ public:
     Model(const char* name, bool output) : SmfReader(name, nullptr, 0), output_(output) {}
 
     std::vector<Track> tracks;
+    // Set before run() on an input: the merge tool's rules instead of the split tool's.
+    bool merging = false;
     int format = -1, ntracks = -1, division = 0;
     int errors = 0;
     std::string firsterror;
@@ -53,7 +56,7 @@ public:
         this->format = format;
         this->ntracks = ntracks;
         this->division = division;
-        if (!output_ && format != 2)
+        if (!output_ && !merging && format != 2)
             throw Stop{1};
         return 1;
     }
@@ -183,9 +186,12 @@ private:
             cur_->events.push_back(Event{now_, what});
         return 1;
     }
-    // Dropped by the tool; met in an output it is an event that should not be there.
+    // Dropped by the tool; met in an output it is an event that should not be there. The
+    // merge tool drops only channel prefixes and ports.
     int dropped(const char* name, std::initializer_list<long long> args) {
-        return output_ ? add(text(name, args)) : 1;
+        std::string kind = name;
+        bool kept = merging && kind != "channelprefix" && kind != "port";
+        return output_ || kept ? add(text(name, args)) : 1;
     }
     int meta(int type, int32_t length, const uint8_t* data) {
         if (length != 0 && data == nullptr && !output_)
@@ -424,4 +430,37 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     CHECK(output.format == 0 && output.ntracks == 1, "the output is not one track of format 0");
     CHECK(output.division == header.division, "the output has another division");
     CHECK(output.tracks.size() == 1 && output.tracks[0].started, "the output holds no track");
+
+    // A merge that succeeded holds every event of every track the input model read without
+    // an error, in the merged order: by time, the lower track first at equal times.
+    Model input(inpath.c_str(), false);
+    input.merging = true;
+    try {
+        input.run();
+    } catch (const Stop&) {
+    }
+    if (status != 0 || input.errors > 0)
+        return;
+    struct Placed {
+        Event event;
+        size_t track;
+    };
+    std::vector<Placed> all;
+    for (size_t t = 0; t < input.tracks.size(); t++) {
+        for (const Event& e : input.tracks[t].events) {
+            if (e.time > UINT32_MAX)
+                return;  // the merger's clock stops there; the model's does not
+            all.push_back({e, t});
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) {
+        return a.event.time != b.event.time ? a.event.time < b.event.time : a.track < b.track;
+    });
+    std::vector<Event> want;
+    for (const Placed& p : all)
+        want.push_back(p.event);
+    want = clipped(want);
+    const std::vector<Event>& got = output.tracks[0].events;
+    CHECK(got == want, "the output holds other events\n want:\n" + listing(want, 0) + " got:\n" +
+                           listing(got, 0));
 }
