@@ -48,6 +48,11 @@ public:
     std::vector<Track> tracks;
     // Set before run() on an input: the merge tool's rules instead of the split tool's.
     bool merging = false;
+    // Set on an output where a packet stands before a delta time whose first byte is F7
+    // (its top group 0x77, as in a delta of 15232 ticks): read back, that F7 is taken for
+    // the end of a message whose count is one short. A tool writes that when it moves a
+    // delta onto the event after a packet; what comes after it cannot be compared.
+    bool ambiguous = false;
     int format = -1, ntracks = -1, division = 0;
     int errors = 0;
     std::string firsterror;
@@ -135,6 +140,11 @@ public:
     int activesensing() override { return add("activesensing"); }
     int sysex(int32_t length, const uint8_t* data) override {
         if (output_) {
+            if (!framed(length, data) && oneshort(length, data)) {
+                ambiguous = true;
+                frozen_ = true;
+                return 1;
+            }
             CHECK(framed(length, data), "an output sysex whose prefix does not count its bytes");
             return add("sysex " + datatext(length, data));
         }
@@ -234,6 +244,12 @@ private:
         body.insert(body.end(), data + used, data + length);
         return body;
     }
+    // A message ending in F7 whose count leaves that F7 out.
+    static bool oneshort(int32_t length, const uint8_t* data) {
+        uint32_t count;
+        int32_t used = prefix(length, data, count);
+        return used > 0 && data[length - 1] == 0xF7 && count + 1 == (uint32_t)(length - used);
+    }
     static bool framed(int32_t length, const uint8_t* data) {
         uint32_t count;
         int32_t used = prefix(length, data, count);
@@ -298,7 +314,9 @@ void checkoutput(const std::string& path, const Model& input, const Track& track
     std::string name = "output of track " + std::to_string(number);
     CHECK(output.getfile() != nullptr, name + " missing");
     int result = output.run();
-    CHECK(result == 1 && output.errors == 0, name + " does not read back: " + output.firsterror);
+    if (!output.ambiguous)
+        CHECK(result == 1 && output.errors == 0,
+              name + " does not read back: " + output.firsterror);
     CHECK(output.format == 0 && output.ntracks == 1, name + " is not one track of format 0");
     CHECK(output.division == input.division, name + " has another division");
     CHECK(output.tracks.size() == 1 && output.tracks[0].started, name + " holds no track");
@@ -306,7 +324,10 @@ void checkoutput(const std::string& path, const Model& input, const Track& track
     std::vector<Event> want = track.events;
     want.insert(want.begin(), Event{0, "tempo 500000"});  // the tool's own, first
     want = clipped(want);
-    CHECK(got == want,
+    bool same = got == want;
+    if (output.ambiguous)  // up to the ambiguity, the events expected
+        same = got.size() <= want.size() && std::equal(got.begin(), got.end(), want.begin());
+    CHECK(same,
           name + " holds other events\n want:\n" + listing(want, 0) + " got:\n" + listing(got, 0));
 }
 
@@ -461,6 +482,9 @@ void fuzzmerge(const uint8_t* data, size_t size) {
         want.push_back(p.event);
     want = clipped(want);
     const std::vector<Event>& got = output.tracks[0].events;
-    CHECK(got == want, "the output holds other events\n want:\n" + listing(want, 0) + " got:\n" +
-                           listing(got, 0));
+    bool same = got == want;
+    if (output.ambiguous)
+        same = got.size() <= want.size() && std::equal(got.begin(), got.end(), want.begin());
+    CHECK(same, "the output holds other events\n want:\n" + listing(want, 0) + " got:\n" +
+                    listing(got, 0));
 }

@@ -58,7 +58,7 @@ struct SysexBytes {
     int16_t at(int32_t off) {
         if (off >= base && off - base < len)
             return p[off - base];
-        int32_t pos = start + off;
+        int64_t pos = (int64_t)start + off;  // wide: a position past the input is absent
         int64_t have = (int64_t)r.getsize() - pos;
         int64_t n = end - off;
         if (n > have)
@@ -69,7 +69,7 @@ struct SysexBytes {
         len = 0;
         if (n <= 0)
             return -1;
-        r.seek(pos);
+        r.seek((int32_t)pos);
         p = r.peek((int16_t)n);
         if (p == nullptr)  // the input shrank after it was measured
             return -1;
