@@ -139,8 +139,8 @@ static const struct {
     {"format2.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60"},  // no tracks
     {"format0.mid", "4D 54 68 64 00 00 00 06  00 00 00 01 00 60"},  // one track announced
     {"format1.mid", "4D 54 68 64 00 00 00 06  00 01 00 02 00 60"},
-    {"nomthd.mid", "52 49 46 46 00 00 00 0E  00 02 00 00 00 60"},  // "RIFF", no MThd
-    {"length7.mid", "4D 54 68 64 00 00 00 07  00 02 00 00 00 60 00"},
+    {"nomthd.mid", "52 49 46 46 00 00 00 0E  00 02 00 00 00 60"},   // "RIFF", no MThd
+    {"length7.mid", "4D 54 68 64 00 00 00 07  00 02 00 00 00 60"},  // six of 7 there,
     {"format3.mid", "4D 54 68 64 00 00 00 06  00 03 00 00 00 60"},
     // Bytes after the header: the input is not read to its end, so no final 100.
     {"trailing.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60  00"},
