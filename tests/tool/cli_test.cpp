@@ -8,10 +8,11 @@
 #include "tool/splitseq/splitter.h"
 
 static const char* const USAGE =
-    "splitseq splits midi2 sequences into some midi0 sequences\n"
-    "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
+    "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
+    "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
     "-q\tbe quiet\n"
-    "-prefix out\tuses out as prefix for output filenames out*.mid\n";
+    "-prefix out\tuses out as prefix for output filenames out*.mid\n"
+    "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n";
 
 // The inputs every case finds in its folder. None has a track, so no case writes a file.
 static const struct {
@@ -21,6 +22,7 @@ static const struct {
     {"format2.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60"},  // no tracks
     {"format0.mid", "4D 54 68 64 00 00 00 06  00 00 00 01 00 60"},  // one track announced
     {"format1.mid", "4D 54 68 64 00 00 00 06  00 01 00 02 00 60"},
+    {"empty1.mid", "4D 54 68 64 00 00 00 06  00 01 00 00 00 60"},  // format 1, no tracks
     {"nomthd.mid", "52 49 46 46 00 00 00 0E  00 02 00 00 00 60"},  // "RIFF", no MThd
     {"length7.mid", "4D 54 68 64 00 00 00 07  00 02 00 00 00 60 00"},
     {"format3.mid", "4D 54 68 64 00 00 00 06  00 03 00 00 00 60"},
@@ -48,7 +50,10 @@ static void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 static const char* const NOPARAM = "option -prefix needs a parameter\n";
 static const char* const NOFILE = "missing.mid: No such file or directory\n";
 static const char* const FORMAT0 = "This file is not midi format 2. Its format 0.\n";
-static const char* const FORMAT1 = "This file is not midi format 2. Its format 1.\n";
+// Format 1 gets a hint at -tempomap; format 0 none.
+static const char* const FORMAT1 =
+    "This file is not midi format 2. Its format 1.\n"
+    "splitseq -tempomap splits it into one playable file per track.\n";
 static const char* const VERSION = "splitseq seqfile 1.0.0 (2026-12-23)\n";
 
 static const CliCase CASES[] = {
@@ -101,6 +106,20 @@ static const CliCase CASES[] = {
     {"singlehyphenhelp", {"-help", "format2.mid"}, 1, "", "invalid option -help\n", true},
     {"abbreviatedversion", {"--vers", "format2.mid"}, 1, "", "invalid option --vers\n", true},
     {"helpwithvalue", {"--help=all"}, 1, "", "invalid option --help=all\n", true},
+    // -tempomap: a whole argument without a parameter; it lets format 1 through only.
+    {"tempomapalone", {"-tempomap"}, 1, "", "", true},
+    {"tempomap", {"-tempomap", "empty1.mid"}, 0, "", "100%\r", false},
+    {"tempomapquietprefix", {"-q", "-tempomap", "-prefix", "a", "empty1.mid"}, 0, "", "", false},
+    {"tempomaprepeated", {"-tempomap", "-q", "-tempomap", "empty1.mid"}, 0, "", "", false},
+    {"tempomapformat2", {"-q", "-tempomap", "format2.mid"}, 0, "", "", false},
+    {"tempomapformat0", {"-tempomap", "format0.mid"}, 1, "", FORMAT0, false},
+    {"tempomapafterfile", {"-q", "empty1.mid", "-tempomap"}, 1, "", FORMAT1, false},
+    // "-tempomap" is taken as the prefix, so format 1 is refused.
+    {"prefixnamedtempomap", {"-q", "-prefix", "-tempomap", "empty1.mid"}, 1, "", FORMAT1, false},
+    {"tempomapwithvalue", {"-tempomap=1"}, 1, "", "invalid option -tempomap=1\n", true},
+    {"tempomapabbreviated", {"-tempo", "empty1.mid"}, 1, "", "invalid option -tempo\n", true},
+    {"uppercasetempomap", {"-TEMPOMAP", "empty1.mid"}, 1, "", "invalid option -TEMPOMAP\n", true},
+    {"helpaftertempomap", {"-tempomap", "--help", "empty1.mid"}, 0, USAGE, "", false},
 };
 
 class ToolCommandLine : public testing::TestWithParam<CliCase> {};

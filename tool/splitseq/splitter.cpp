@@ -6,12 +6,18 @@
 #include "seqfile/extras/forward.h"
 
 const char* outprefix = "out";
-const ToolCommand splitcommand = {"splitseq",
-                                  "splitseq splits midi2 sequences into some midi0 sequences\n"
-                                  "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
-                                  "-q\tbe quiet\n"
-                                  "-prefix out\tuses out as prefix for output filenames out*.mid\n",
-                                  "-prefix", &outprefix};
+int tempomap = 0;
+const ToolCommand splitcommand = {
+    "splitseq",
+    "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
+    "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
+    "-q\tbe quiet\n"
+    "-prefix out\tuses out as prefix for output filenames out*.mid\n"
+    "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
+    "-prefix",
+    &outprefix,
+    "-tempomap",
+    &tempomap};
 SmfWriter* curwriter = nullptr;
 char outname[256] = "";
 int outputfailed = 0;
@@ -30,6 +36,9 @@ TrackSplitter::TrackSplitter(const char* name) : SmfReader(name, nullptr, 0) {}
 int TrackSplitter::header(int format, int, int) {
     if (format != 2) {
         fprintf(stderr, "This file is not midi format 2. Its format %d.\n", format);
+        // Format 1 is what users mostly have; a format-0 file is one track already.
+        if (format == 1)
+            fputs("splitseq -tempomap splits it into one playable file per track.\n", stderr);
         quit(1);
     }
     return 1;

@@ -6,7 +6,10 @@
 
 // The prefix of the output names, "out" unless -prefix gives one.
 extern const char* outprefix;
-// splitseq's usage text and its -prefix option.
+// Set by -tempomap: a format-1 input is split too, with the conductor's tempo map copied
+// into every track (TempoSplitter).
+extern int tempomap;
+// splitseq's usage text and its -prefix and -tempomap options.
 extern const ToolCommand splitcommand;
 
 // The writer of the track being split, from its trackstart() to its trackend(); else null.
