@@ -4,6 +4,7 @@
 // later than its own end. Every output file is compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, TempoMapSplit, testing::ValuesIn(mapcases),
                          [](const testing::TestParamInfo<MapCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The conductor's channel messages are passed over in runs inside its reader's window. A text
+// event in front of them grows by one byte per step, which moves every one of them, and the
+// tempo and time signature between them, across the end of the first window (input
+// positions 22 to 1045) one split at a time; track 2's file must stay the same.
+TEST(TempoMapWindow, ConductorAcrossTheWindowEdge) {
+    const std::string body =
+        "00 90 3C 64  10 3E 64  10 3C 00   // notes, by running status, 0 to 32\n"
+        "10 C0 05  10 B0 07 64             // program at 48, volume at 64\n"
+        "00 FF 51 03 0F 42 40              // 1000000 at 64\n"
+        "10 B0 0A 40  81 00 90 40 64       // at 80 and 208\n"
+        "00 D0 20  10 E0 00 40             // pressure at 208, bend at 224\n"
+        "00 FF 58 04 03 02 18 08           // 3/4 at 224\n"
+        "20 80 40 00  81 80 00 90 41 64    // at 256 and 16640, past the track\n"
+        "00 FF 2F 00\n";
+    const std::string track = "00 90 30 64  83 00 30 00  00 FF 2F 00";
+    const std::string out2 = HEAD96 + "4D 54 72 6B 00 00 00 24" + TEMPO +
+                             "00 90 30 64\n"
+                             "40 FF 51 03 0F 42 40\n"
+                             "81 20 FF 58 04 03 02 18 08\n"
+                             "81 20 80 30 00\n"
+                             "00 FF 2F 00";
+    for (int pad = 940; pad <= 1020; pad++) {
+        SCOPED_TRACE(pad);
+        char text[32];
+        snprintf(text, sizeof text, "00 FF 01 %02X %02X ", 0x80 | pad >> 7, pad & 0x7F);
+        std::string conductor = text;
+        for (int i = 0; i < pad; i++)
+            conductor += "61 ";
+        writefile(scratchpath("in.mid"), smffile(1, 96, {conductor + body, track}));
+        ProgramRun r = split({"-q", "-tempomap", "in.mid"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "writing out1.mid\nwriting out2.mid\n");
+        EXPECT_EQ(hexstring(readfile(scratchpath("out2.mid"))), hexstring(hex(out2)));
+    }
+}
 
 // The tracks of the first case as a format-2 file: each is split alone, with the option
 // or without it.

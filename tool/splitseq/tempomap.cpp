@@ -5,6 +5,10 @@
 
 // Channel messages go undecoded to the default rawevent() and sysex events to the default
 // sysex(), which do nothing: of the conductor only its meta events are decoded.
+// A delta of four bytes and a channel message of three: the most that one step of a run of
+// channel messages looks at.
+static const int16_t RUNSTEP = 7;
+
 static const uint16_t CONDUCTORFLAGS = SmfReader::RAWNOTES | SmfReader::RAWKEYPRESSURE |
                                        SmfReader::RAWCONTROL | SmfReader::RAWPROGRAM |
                                        SmfReader::RAWCHANPRESSURE | SmfReader::RAWPITCHBEND |
@@ -50,9 +54,61 @@ void TempoMap::next() {
         pending_ = 0;
 }
 
-// readevent() calls tempo() and timesig() with nexttime_ still the event's time.
+// The variable-length quantity at p, of at most four bytes, as the reader decodes it; used
+// receives how many it took.
+static uint32_t varlenat(const uint8_t* p, int16_t& used) {
+    uint32_t value = 0;
+    int16_t n = 0;
+    do
+        value = value << 7 | (p[n] & 0x7Fu);
+    while (p[n++] >= 0x80 && n < 4);
+    used = n;
+    return value;
+}
+
+// A conductor may hold as many channel messages as any track. A run of them, each with the
+// delta after it, is gone over where peek() shows it in the window, as readevent() would
+// take each (its status byte, or the running status), but without a callback, and taken
+// with one read(): reading the conductor again for every track then costs little more than
+// going over its bytes. As they write nothing, the run may pass the track's time. It stops
+// before anything else, before an event that reaches the end of the chunk, and where fewer
+// than a delta and a message are left in the window. The rest goes to readevent() one event
+// at a time, which calls tempo() and timesig() with nexttime_ still the event's time.
 void TempoMap::catchup() {
     while (pending_ && nexttime_ <= tracktime_) {
+        int32_t run = 0;
+        int status = runningstatus_;
+        uint64_t time = nexttime_;
+        int16_t avail = winlen_;
+        const uint8_t* p = avail >= RUNSTEP ? peek(avail) : nullptr;
+        int64_t left = (int64_t)end_ - filepos_;
+        int32_t last = p != nullptr ? avail - RUNSTEP : -1;  // where the last step may start
+        int32_t chunkleft = left > INT32_MAX ? INT32_MAX : (int32_t)left;
+        while (run <= last) {
+            int c = p[run];
+            int s = c < 0x80 ? status : c;
+            if (s < 0x80 || s >= 0xF0)
+                break;
+            int32_t n = (c >> 7) + ((s & 0xE0) == 0xC0 ? 1 : 2);
+            if (run + n >= chunkleft)
+                break;
+            status = s;
+            // Most deltas take one byte.
+            if (p[run + n] < 0x80) {
+                time += p[run + n];
+                run += n + 1;
+            } else {
+                int16_t used;
+                time += varlenat(p + run + n, used);
+                run += n + used;
+            }
+        }
+        if (run > 0) {
+            read(run);
+            runningstatus_ = (int16_t)status;
+            nexttime_ = time;
+            continue;
+        }
         if (readevent(end_) <= 0 || stop_) {
             pending_ = 0;
             return;

@@ -8,8 +8,8 @@
 #include "tool/splitseq/splitter.h"
 
 // The conductor (the first track of a format-1 input) read again alongside another track by
-// a reader of its own, never more than one event ahead of that track: its tempo and
-// time-signature events go to the track's output at their times in ticks, before the
+// a reader of its own, which looks ahead of that track only inside its window: its tempo
+// and time-signature events go to the track's output at their times in ticks, before the
 // track's own events of the same time, as far as the track lasts. Its other events are read
 // and passed over. Memory is this reader's window, whatever the conductor's length. Faults
 // and warnings in the conductor were reported when it was split itself; here a fault only
