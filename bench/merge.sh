@@ -24,13 +24,6 @@ findgnutime
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-merge-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# generate megabytes name: name2.mid as generated, name1.mid the same with format 1.
-generate() {
-    "$genmidi" -tracks 255 "$1" "$scratch/${2}2.mid" >/dev/null
-    cp "$scratch/${2}2.mid" "$scratch/${2}1.mid"
-    printf '\001' | dd of="$scratch/${2}1.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
-}
-
 # run label program args...: appends "secs rss" of one run to $scratch/label.
 run() {
     label=$1
@@ -48,9 +41,9 @@ run() {
 }
 
 echo "generating inputs in $scratch"
-generate 16 mid
-generate 1 small
-generate 128 large
+generatetwins 16 mid
+generatetwins 1 small
+generatetwins 128 large
 
 mkdir "$scratch/out"
 i=0
