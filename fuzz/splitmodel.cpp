@@ -15,6 +15,7 @@
 #include "support/recorder.h"
 #include "tool/mergeseq/merger.h"
 #include "tool/splitseq/splitter.h"
+#include "tool/splitseq/tempomap.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ namespace {
 // a note-on of velocity 0 as a note-off, 14-bit values cut to 14 bits, text and other meta
 // events alike by type and bytes, a tempo by its value. Events the writer refuses to write
 // (data missing) are left out; their delta moves on to the next event, as every dropped
-// event's does, which comparing absolute times takes care of.
+// event's does, which comparing absolute times takes care of. With -tempomap format 1 is
+// taken too, and each track after the first must hold the conductor's tempo and time
+// signatures up to its own end as well (withconductor()).
 struct Stop {
     int status;
 };
@@ -42,11 +45,13 @@ struct Track {
     // the comparison ends before it.
     bool partial = false;
     std::vector<Event> events;
+    uint64_t end = 0;  // the time of the last delta read, where its output ends
 };
 
 class Model : public SmfReader {
 public:
-    Model(const char* name, bool output) : SmfReader(name, nullptr, 0), output_(output) {}
+    Model(const char* name, bool output, bool withmap = false)
+        : SmfReader(name, nullptr, 0), output_(output), withmap_(withmap) {}
 
     std::vector<Track> tracks;
     int format = -1, ntracks = -1, division = 0;
@@ -57,7 +62,7 @@ public:
         this->format = format;
         this->ntracks = ntracks;
         this->division = division;
-        if (!output_ && format != 2)
+        if (!output_ && format != 2 && !(withmap_ && format == 1))
             throw Stop{1};
         return 1;
     }
@@ -77,6 +82,8 @@ public:
     }
     int deltatime(uint32_t ticks) override {
         now_ += ticks;
+        if (cur_ != nullptr)
+            cur_->end = now_;
         return 1;
     }
     int rawevent(int status, int32_t length, const uint8_t* data) override {
@@ -173,6 +180,7 @@ public:
 
 private:
     bool output_;
+    bool withmap_;
     Track* cur_ = nullptr;
     uint64_t now_ = 0;
     bool frozen_ = false;
@@ -238,14 +246,33 @@ private:
     }
 };
 
-// The tool's reader with its process exit turned into a recorded stop.
-class FuzzSplitter : public TrackSplitter {
+// The tool's reader, with -tempomap or without, its process exit turned into a recorded stop.
+template <class Splitter>
+class FuzzSplitter : public Splitter {
 public:
-    explicit FuzzSplitter(const char* name) : TrackSplitter(name) {}
+    explicit FuzzSplitter(const char* name) : Splitter(name) {}
 
 protected:
     void quit(int status) override { throw Stop{status}; }
 };
+
+// What a track after the conductor holds with -tempomap: the conductor's tempo and time
+// signatures up to the track's end merged in, before the track's own events of the same time.
+std::vector<Event> withconductor(const Track& conductor, const Track& track) {
+    std::vector<Event> merged;
+    size_t i = 0;
+    for (const Event& c : conductor.events) {
+        if (c.time > track.end)
+            break;
+        if (c.what.compare(0, 6, "tempo ") != 0 && c.what.compare(0, 8, "timesig ") != 0)
+            continue;
+        for (; i < track.events.size() && track.events[i].time < c.time; i++)
+            merged.push_back(track.events[i]);
+        merged.push_back(c);
+    }
+    merged.insert(merged.end(), track.events.begin() + (long)i, track.events.end());
+    return merged;
+}
 
 std::string makescratch() {
     const char* bases[] = {"/dev/shm", getenv("TMPDIR"), "/tmp"};
@@ -290,7 +317,8 @@ std::vector<Event> clipped(std::vector<Event> events) {
     return events;
 }
 
-void checkoutput(const std::string& path, const Model& input, const Track& track, int number) {
+void checkoutput(const std::string& path, const Model& input, const Track& track, int number,
+                 bool compare = true) {
     Model output(path.c_str(), true);
     std::string name = "output of track " + std::to_string(number);
     CHECK(output.getfile() != nullptr, name + " missing");
@@ -307,7 +335,9 @@ void checkoutput(const std::string& path, const Model& input, const Track& track
     want.insert(want.begin(), Event{0, "tempo 500000"});  // the tool's own, first
     want = clipped(want);
     bool same;
-    if (!track.partial) {
+    if (!compare) {
+        same = true;
+    } else if (!track.partial) {
         same = got == want;
     } else {
         // Read back as far as the framing allows: what came before an error must be the
@@ -365,7 +395,12 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     std::string inpath = scratchinput(bytes);
 
-    Model input(inpath.c_str(), false);
+    // A share of the inputs, by a bit of their bytes, goes through -tempomap.
+    unsigned sum = 0;
+    for (uint8_t b : bytes)
+        sum += b;
+    bool withmap = sum % 2 != 0;
+    Model input(inpath.c_str(), false, withmap);
     try {
         input.run();
     } catch (const Stop&) {
@@ -376,12 +411,15 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     inputname = inpath.c_str();
     quiet = 1;
     outputfailed = 0;
-    {
-        FuzzSplitter splitter(inpath.c_str());
-        try {
+    try {
+        if (withmap) {
+            FuzzSplitter<TempoSplitter> splitter(inpath.c_str());
             splitter.run();
-        } catch (const Stop&) {
+        } else {
+            FuzzSplitter<TrackSplitter> splitter(inpath.c_str());
+            splitter.run();
         }
+    } catch (const Stop&) {
     }
     // What main does after run(): the file of a track that reading left open is finished.
     closeoutput();
@@ -394,7 +432,14 @@ void fuzzsplit(const uint8_t* data, size_t size) {
             continue;
         started++;
         std::string out = prefix + std::to_string(i + 1) + ".mid";
-        checkoutput(out, input, input.tracks[i], (int)i + 1);
+        if (!withmap || input.format != 1 || i == 0) {
+            checkoutput(out, input, input.tracks[i], (int)i + 1);
+            continue;
+        }
+        // A conductor whose events the model stopped recording gives nothing to compare.
+        Track merged = input.tracks[i];
+        merged.events = withconductor(input.tracks[0], merged);
+        checkoutput(out, input, merged, (int)i + 1, !input.tracks[0].partial);
     }
     CHECK(listfolder(dir).size() == started + 1, "output files of tracks never started");
 }
