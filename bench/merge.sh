@@ -24,22 +24,6 @@ findgnutime
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-merge-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# run label program args...: appends "secs rss" of one run to $scratch/label.
-run() {
-    label=$1
-    shift
-    "$gnutime" -o "$scratch/time" -f '%e %M' "$@" 2>"$scratch/log" || {
-        echo "$label failed:" >&2
-        cat "$scratch/log" >&2
-        exit 1
-    }
-    if grep -v '^writing ' "$scratch/log" >&2; then
-        echo "unexpected messages from $label" >&2
-        exit 1
-    fi
-    tail -n 1 "$scratch/time" >>"$scratch/$label"
-}
-
 echo "generating inputs in $scratch"
 generatetwins 16 mid
 generatetwins 1 small
@@ -48,10 +32,10 @@ generatetwins 128 large
 mkdir "$scratch/out"
 i=0
 while [ $i -lt "$runs" ]; do
-    run merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid1.mid"
-    run split "$splitseq" -q -prefix "$scratch/out/track" "$scratch/mid2.mid"
-    run small "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/small1.mid"
-    run large "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/large1.mid"
+    timedrun merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid1.mid"
+    timedrun split "$splitseq" -q -prefix "$scratch/out/track" "$scratch/mid2.mid"
+    timedrun small "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/small1.mid"
+    timedrun large "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/large1.mid"
     i=$((i + 1))
 done
 

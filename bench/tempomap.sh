@@ -24,35 +24,20 @@ findgnutime
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-tempomap-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# run label args...: appends "secs rss" of one run of splitseq -q to $scratch/label.
-run() {
-    label=$1
-    shift
-    rm -rf "$scratch/out" && mkdir "$scratch/out"
-    "$gnutime" -o "$scratch/time" -f '%e %M' "$splitseq" -q -prefix "$scratch/out/track" "$@" \
-        2>"$scratch/log" || {
-        echo "$label failed:" >&2
-        cat "$scratch/log" >&2
-        exit 1
-    }
-    if grep -v '^writing ' "$scratch/log" >&2; then
-        echo "unexpected messages from $label" >&2
-        exit 1
-    fi
-    tail -n 1 "$scratch/time" >>"$scratch/$label"
-}
-
 echo "generating inputs in $scratch"
 generatetwins 16 mid
 generatetwins 1 small
 generatetwins 128 large
 
+# Each run writes the same 255 names again.
+mkdir "$scratch/out"
+out=$scratch/out/track
 i=0
 while [ $i -lt "$runs" ]; do
-    run map -tempomap "$scratch/mid1.mid"
-    run plain "$scratch/mid2.mid"
-    run small -tempomap "$scratch/small1.mid"
-    run large -tempomap "$scratch/large1.mid"
+    timedrun map "$splitseq" -q -prefix "$out" -tempomap "$scratch/mid1.mid"
+    timedrun plain "$splitseq" -q -prefix "$out" "$scratch/mid2.mid"
+    timedrun small "$splitseq" -q -prefix "$out" -tempomap "$scratch/small1.mid"
+    timedrun large "$splitseq" -q -prefix "$out" -tempomap "$scratch/large1.mid"
     i=$((i + 1))
 done
 

@@ -29,8 +29,9 @@ struct MapCase {
 void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
 
 // Runs splitseq with args on in.mid, then compares everything it wrote.
-void expectsplit(const std::vector<std::string>& args, const std::vector<std::string>& outputs) {
-    ProgramRun r = split(args);
+void expectsplit(const std::vector<std::string>& args, const std::vector<std::string>& outputs,
+                 const ProgramInput& input = {}) {
+    ProgramRun r = runprogram(SPLITSEQ_PATH, args, scratchdir(), input);
     std::string writing;
     for (size_t i = 0; i < outputs.size(); i++)
         writing += "writing out" + std::to_string(i + 1) + ".mid\n";
@@ -228,6 +229,16 @@ TEST(TempoMapWindow, ConductorAcrossTheWindowEdge) {
         EXPECT_EQ(r.err, "writing out1.mid\nwriting out2.mid\n");
         EXPECT_EQ(hexstring(readfile(scratchpath("out2.mid"))), hexstring(hex(out2)));
     }
+}
+
+// The conductor's reader opens the input again by its name, which for a redirected standard
+// input is the same file again.
+TEST(TempoMapInput, RedirectedStandardInput) {
+    writefile(scratchpath("in.mid"), smffile(1, 96, mapcases[0].tracks));
+    ProgramInput input;
+    input.kind = ProgramInput::FROMFILE;
+    input.path = scratchpath("in.mid");
+    expectsplit({"-q", "-tempomap", "/dev/stdin"}, mapcases[0].outputs, input);
 }
 
 // The tracks of the first case as a format-2 file: each is split alone, with the option
