@@ -34,7 +34,8 @@ void TempoMap::setextent(int32_t start, int32_t end) {
 void TempoMap::begin(SmfWriter* out) {
     out_ = out;
     seek(start_);
-    stop_ = 0;
+    // stop_ is never set here: an input that ends inside the conductor ended the program
+    // when the conductor itself was split.
     runningstatus_ = -1;  // each track starts without running status
     tracktime_ = 0;
     outtime_ = 0;
