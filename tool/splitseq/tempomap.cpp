@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <new>
 
-// Channel messages go undecoded to the default rawevent() and sysex events to the default
-// sysex(), which do nothing: of the conductor only its meta events are decoded.
 // A delta of four bytes and a channel message of three: the most that one step of a run of
 // channel messages looks at.
 static const int16_t RUNSTEP = 7;
 
+// Channel messages that readevent() gets (those the runs below leave, at the window's end)
+// go undecoded to the default rawevent(), and sysex events to the default sysex(), which do
+// nothing: of the conductor only its meta events are decoded.
 static const uint16_t CONDUCTORFLAGS = SmfReader::RAWNOTES | SmfReader::RAWKEYPRESSURE |
                                        SmfReader::RAWCONTROL | SmfReader::RAWPROGRAM |
                                        SmfReader::RAWCHANPRESSURE | SmfReader::RAWPITCHBEND |
