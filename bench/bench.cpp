@@ -22,7 +22,7 @@
 
 #include "bench/generate.h"
 #include "seqfile/seqfile"
-#include "tool/splitseq/splitter.h"
+#include "tool/splitseq/splitseq.h"
 
 namespace {
 

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: listevents file.mid\n");
         return 2;
     }
-    // Opened here so that a missing file is reported as such: the merger reads the header
-    // as it is constructed.
+    // Opened here so that a missing file is reported as such, not as a file without a
+    // header: the merger reads nothing until run().
     FILE* f = fopen(argv[1], "rb");
     if (f == nullptr) {
         perror(argv[1]);

@@ -16,7 +16,7 @@ void fuzzmerger(const uint8_t* data, size_t size);
 // TempoSplitter for a share of the inputs; every output is read back and must hold the
 // events of its input track, with -tempomap those of the conductor's tempo map as well.
 void fuzzsplit(const uint8_t* data, size_t size);
-// The merge tool over the bytes as an input file in a scratch folder: its header check, then
+// The merge tool over the bytes as an input file in a scratch folder: its input check, then
 // its merger. The input must stay as it was, and an accepted input must leave a complete
 // format-0 file of one track, whatever follows the header.
 void fuzzmerge(const uint8_t* data, size_t size);

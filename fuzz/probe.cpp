@@ -188,8 +188,8 @@ static const uint16_t flagsets[] = {
     SmfReader::SKIPEVENTS,
 };
 
-// Inputs up to this size are also loaded whole, which must change nothing.
-static const size_t MAXLOAD = 0x7FFF;
+// Inputs up to ByteSource::MAXLOAD bytes are also loaded whole, which must change nothing.
+static const size_t MAXLOAD = (size_t)ByteSource::MAXLOAD;
 
 static std::string readerlog(const uint8_t* data, size_t size, uint16_t flags, uint8_t load) {
     MemStream in(data, size);

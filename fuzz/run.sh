@@ -22,10 +22,13 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DSEQFILE_FUZZ=ON \
   -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target reader_fuzz merger_fuzz split_fuzz merge_fuzz
+# Every NAME_fuzz.cpp here is a target: the library's first, then the tools'.
+targets=$(cd "$root/fuzz" && for f in reader merger; do echo "$f"; done
+          ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//' | grep -v -x -e reader -e merger)
+cmake --build "$build" -j "$jobs" --target $(printf '%s_fuzz ' $targets)
 
 status=0
-for target in reader merger split merge; do
+for target in $targets; do
   # New inputs go to a copy of the corpus, so the repository keeps its small seed set.
   work="$build/fuzz-work/$target"
   artifacts="$build/fuzz-findings/$target"

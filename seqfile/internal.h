@@ -6,11 +6,11 @@
 
 #include "seqfile/seqfile"
 
-// A caller's precondition. Active in every build; a value read from a file never reaches
-// one of these: the reader clamps, warns or delivers it instead.
-#define SEQFILE_REQUIRE(cond) ((cond) ? (void)0 : requirefailed(#cond, __FILE__, __LINE__))
-
-[[noreturn]] void requirefailed(const char* cond, const char* file, int line);
+// SEQFILE_REQUIRE, a caller's precondition, stands in the public header. A value read from
+// a file never reaches one: the reader clamps, warns or delivers it instead.
+// The same in a helper that checks on behalf of the public operation op, so that the
+// report names the operation the caller called.
+#define SEQFILE_REQUIREIN(op, cond) ((cond) ? (void)0 : requirefailed(op, #cond))
 
 // The most bytes of a variable-length quantity, of a channel message (its status and two
 // data bytes), and of a delta time with the channel message after it. The reader looks
@@ -87,6 +87,16 @@ inline int32_t addpos(int32_t pos, int64_t count) {
 // alike, and used all the same.
 constexpr uint32_t LARGEPAUSE = 0x1000000;
 
+// The writer's pending delta outside a track: more than four bytes of delta can say, so the
+// one-step store of a channel message, which takes only a delta it can write, leaves such a
+// call to putdelta(), which checks for the track. One high bit, which deltatime() leaves
+// standing: clearing it would take 2^31 deltas of the largest size.
+constexpr uint64_t NOTRACK = (uint64_t)1 << 63;
+
+// The header chunk: "MThd", its length and its six bytes. A file that holds fewer has no
+// header() written yet.
+constexpr int32_t HEADERSIZE = 14;
+
 // The largest value a variable-length quantity of four bytes holds.
 constexpr uint32_t MAXVARLEN = 0x0FFFFFFF;
 
@@ -116,6 +126,12 @@ inline void SmfWriter::commit(int count) {
     bufpos_ += count;
     if (bufpos_ > buflen_)
         buflen_ = bufpos_;
+    extend(count);
+}
+
+// Moves the write position past count bytes just written there, and the file's size with
+// it when they end past it; the buffer is commit()'s part.
+inline void SmfWriter::extend(int32_t count) {
     curpos_ += count;
     if (curpos_ > filesize_)
         filesize_ = curpos_;

@@ -3,7 +3,7 @@
 
 #include "seqfile/internal.h"
 
-void requirefailed(const char* cond, const char* file, int line) {
-    fprintf(stderr, "seqfile: %s:%d: requirement failed: %s\n", file, line, cond);
+void requirefailed(const char* op, const char* cond) {
+    fprintf(stderr, "seqfile: %s: requirement failed: %s\n", op, cond);
     abort();
 }

@@ -11,8 +11,6 @@ static uint32_t addticks(uint32_t ticks, uint32_t delta) {
     return delta > UINT32_MAX - ticks ? UINT32_MAX : ticks + delta;
 }
 
-// readheader() here reaches SmfReader's own header() and error(): a subclass is not yet
-// built, so it first hears of the header when run() reads it again.
 TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
     : SmfReader(name, f, load),
       nextpos_(nullptr),
@@ -25,13 +23,10 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       blocklen_(nullptr),
       heap_(nullptr),
       heaplen_(0),
-      refillsize_(WINDOWSIZE) {
-    if (!readheader())
-        return;
-    if (ntracks_ == 0 || ntracks_ >= 256) {
-        ntracks_ = 0;
-        return;
-    }
+      refillsize_(WINDOWSIZE) {}
+
+// The entries for ntracks_ tracks, 2..MAXTRACKS; 0 when memory ran out, with nothing held.
+int TrackMerger::alloctracks() {
     size_t n = (size_t)ntracks_;
     nextpos_ = (int32_t*)malloc(n * sizeof *nextpos_);
     chunkend_ = (int32_t*)malloc(n * sizeof *chunkend_);
@@ -41,18 +36,18 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
     heap_ = (uint64_t*)malloc(n * sizeof *heap_);
     if (!nextpos_ || !chunkend_ || !nexttime_ || !finished_ || !savedstatus_ || !heap_) {
         freetracks();
-        return;
+        return 0;
     }
-    // One track is read by the plain reader, and an input held in memory is refilled from
-    // there at the same cost: neither needs the blocks. Without them, refills are the
-    // reader's own.
-    if (n >= 2 && data_ == nullptr) {
+    // An input held in memory is refilled from there at the same cost: it needs no blocks.
+    // Without them, refills are the reader's own.
+    if (data_ == nullptr) {
         blocks_ = (uint8_t*)malloc(n * MERGEBLOCK);
         blockpos_ = (int32_t*)malloc(n * sizeof *blockpos_);
         blocklen_ = (int16_t*)malloc(n * sizeof *blocklen_);
         if (!blocks_ || !blockpos_ || !blocklen_)
             freeblocks();
     }
+    return 1;
 }
 
 void TrackMerger::freeblocks() {
@@ -81,36 +76,28 @@ void TrackMerger::freetracks() {
     nexttime_ = nullptr;
     finished_ = nullptr;
     savedstatus_ = nullptr;
-    ntracks_ = 0;
 }
 
 int TrackMerger::trackstart(int, uint32_t, int) { return 1; }
 
 int TrackMerger::trackend(int) { return 1; }
 
-const uint8_t* TrackMerger::peek(int16_t count) {
-    if (count > 0 && count <= winlen_)
-        return window_ + winpos_;
-    if (blocks_ == nullptr || curtrack_ < 1 || curtrack_ > ntracks_ || count <= 0 ||
-        count > WINDOWSIZE)
-        return SmfReader::peek(count);
-    return refill(count);
-}
-
-// As the reader's refill, the unread bytes move to the front and what follows them is
-// appended, up to refillsize_ bytes or the end of the input; but from the track's block,
-// which is read again only for bytes it does not hold. A read of the input that comes up
-// short ends the refill as it ends the reader's.
-const uint8_t* TrackMerger::refill(int16_t count) {
-    if (winlen_ > 0)
-        memmove(window_, window_ + winpos_, (size_t)winlen_);
-    winpos_ = 0;
+// As the reader's fetch(), but from the track's block, which is read again only for bytes
+// it does not hold; and no more than the window needs to hold refillsize_ bytes, or need.
+// A read of the input that comes up short ends the refill as it ends the reader's.
+int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room) {
+    if (blocks_ == nullptr || curtrack_ < 1 || curtrack_ > ntracks_)
+        return SmfReader::fetch(pos, buf, need, room);
     const int i = curtrack_ - 1;
     uint8_t* block = blocks_ + (size_t)i * MERGEBLOCK;
-    const int16_t want = count > refillsize_ ? count : refillsize_;
-    // The kept bytes lie inside the input, so pos cannot pass its size.
-    int32_t pos = filepos_ + winlen_;
-    while (winlen_ < want) {
+    // winlen_ holds the bytes the refill kept.
+    int16_t want = (int16_t)(refillsize_ - winlen_);
+    if (want < need)
+        want = need;
+    if (want > room)
+        want = room;
+    int16_t got = 0;
+    while (got < want) {
         int32_t at = pos - blockpos_[i];
         if (at < 0 || at >= blocklen_[i]) {
             blockpos_[i] = pos;
@@ -120,13 +107,13 @@ const uint8_t* TrackMerger::refill(int16_t count) {
                 break;
         }
         int32_t n = blocklen_[i] - at;
-        if (n > want - winlen_)
-            n = want - winlen_;
-        memcpy(window_ + winlen_, block + at, (size_t)n);
-        winlen_ = (int16_t)(winlen_ + n);
+        if (n > want - got)
+            n = want - got;
+        memcpy(buf + got, block + at, (size_t)n);
+        got = (int16_t)(got + n);
         pos += n;
     }
-    return winlen_ >= count ? window_ : nullptr;
+    return got;
 }
 
 // The merge order: the earlier time first, the lower track at equal times. Indices are
@@ -150,29 +137,54 @@ void TrackMerger::siftdown(int16_t at) {
     heap_[at] = key;
 }
 
+// The share of all track bytes read, which for a track not finished are those before its
+// next event; below 100 while any is left, reported when it changed.
+void TrackMerger::reportprogress(int64_t total) {
+    if (total <= 0)
+        return;
+    int64_t left = 0;
+    for (int i = 0; i < ntracks_; i++) {
+        if (!finished_[i])
+            left += chunkend_[i] - nextpos_[i];
+    }
+    int64_t percent = (total - left) * 100 / total;
+    if (percent > 99)
+        percent = 99;
+    if (percent < 0)
+        percent = 0;
+    if (percent != progress_) {
+        progress_ = (int16_t)percent;
+        progress(progress_);
+    }
+}
+
 int TrackMerger::run() {
     const uint16_t flags = flags_;
-    if (ntracks_ == 1)
-        return SmfReader::run();
-    if (nextpos_ == nullptr)
-        return 0;
-
-    // From byte 0 again, now with the callbacks of the most derived class. The scan's
-    // channel detection looks at what the window holds, so until the delivery a refill
-    // brings a whole window, as the reader's does.
-    const uint16_t count = ntracks_;
+    // From byte 0 again, with nothing of an earlier run: neither its blocks, which the
+    // header's refill must not use, nor its window. The scan's channel detection looks at
+    // what the window holds, so until the delivery a refill brings a whole window, as the
+    // reader's does.
+    freetracks();
     refillsize_ = WINDOWSIZE;
-    winlen_ = 0;
-    winpos_ = 0;
-    filepos_ = 0;
+    dropwindow(0);
     eventpos_ = 0;
-    if (!readheader())
+    progress_ = -1;
+    if (!parseheader() || !header(format_, ntracks_, unitsperbeat_))
         return 0;
-    if (ntracks_ != count) {
-        // The input changed under us: the arrays hold count entries, no more.
-        ntracks_ = count;
+    if (ntracks_ == 0) {
+        error("no tracks to merge");
         return 0;
     }
+    if (ntracks_ > MAXTRACKS) {
+        error("too many tracks to merge");
+        return 0;
+    }
+    if (ntracks_ == 1)
+        return readtracks();
+    if (!alloctracks())
+        return 0;
+
+    const uint16_t count = ntracks_;
     for (int i = 0; i < count; i++) {
         nextpos_[i] = 0;
         chunkend_[i] = 0;
@@ -184,6 +196,7 @@ int TrackMerger::run() {
     }
     // Where each track lies and when its first event comes, without decoding any event.
     flags_ = SKIPEVENTS;
+    int64_t total = 0;
     for (int i = 0; i < count; i++) {
         int32_t tag = filepos_;
         nextpos_[i] = addpos(tag, 8);
@@ -193,6 +206,7 @@ int TrackMerger::run() {
             return 0;
         }
         chunkend_[i] = addpos(nextpos_[i], tracklen_);
+        total += tracklen_;
         // A track cut short by the end of the input fails here, before any event is
         // delivered, as it fails the plain reader.
         if (getsize() >= 0 && chunkend_[i] > getsize()) {
@@ -228,6 +242,7 @@ int TrackMerger::run() {
     ticks_ = 0;
     uint32_t now = 0;
     bool started = false;
+    int untilprogress = 0;
     while (heaplen_ > 0) {
         // The track first in the merge order; a new time gets its one deltatime().
         const int i = (int)(heap_[0] & 0xFF);
@@ -235,6 +250,10 @@ int TrackMerger::run() {
         if (!started || nexttime_[i] != now) {
             started = true;
             now = nexttime_[i];
+            if (untilprogress-- == 0) {
+                untilprogress = PROGRESSSTRIDE - 1;
+                reportprogress(total);
+            }
             deltatime(now - ticks_);
             advancemstime(now - ticks_, mstime_, msremainder_);
         }
@@ -269,10 +288,8 @@ int TrackMerger::run() {
     }
     curtrack_ = 0;
 
-    if (filepos_ >= size_) {
-        progress_ = 100;
-        progress(100);
-    }
+    progress_ = 100;
+    progress(100);
     endoffile();
     return 1;
 }

@@ -3,10 +3,6 @@
 
 #include "seqfile/seqfile"
 
-// Inputs up to this size can be held in memory whole; larger ones are read through the
-// stream one window at a time.
-static const int32_t MAXLOAD = 0x7FFF;
-
 ByteSource::ByteSource(const char* name, FILE* f, uint8_t load)
     : name_(name),
       file_(nullptr),

@@ -31,32 +31,43 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
 
 SmfReader::~SmfReader() {}
 
-// Refills a window whose unread bytes are the len from index pos, at input position
-// filepos, and returns count bytes from its start or null. The unread bytes move to the
-// front and only what follows them is read: reading them again would cost a seek of the
-// stream. Out of line, so that peek() answers from the window in a few instructions.
-[[gnu::noinline]] static const uint8_t* refill(ByteSource& source, uint8_t* window, int16_t& pos,
-                                               int16_t& len, int32_t filepos, int16_t count) {
-    if (len > 0)
-        memmove(window, window + pos, (size_t)len);
-    // The kept bytes lie inside the input, so filepos + len cannot pass its size.
-    int16_t got = source.readat(filepos + len, window + len, (int16_t)(WINDOWSIZE - len));
-    len = (int16_t)(len + got);
-    pos = 0;
-    return len >= count ? window : nullptr;
-}
-
-// Every input byte the reader uses passes through peek(); nothing else reads window_.
-// Every byte it takes is taken by consume(), from read() and from the fast paths that
-// decode what peek() returned. A refill leaves the window holding a whole window's worth
-// from filepos_, so an item of up to WINDOWSIZE bytes is then always contiguous; the
-// override of TrackMerger, during its delivery, brings less, but never less than asked.
+// Every input byte the reader uses passes through peek(); nothing else reads window_, and
+// only refill() fills it, with what fetch() supplies. Every byte it takes is taken by
+// consume(), from read() and from the fast paths that decode what peek() returned. A
+// refill brings at least what was asked, fewer only where the input ends, so an item of up
+// to WINDOWSIZE bytes is always contiguous; the reader's own fetch() brings a whole window.
 const uint8_t* SmfReader::peek(int16_t count) {
     if (count > 0 && count <= winlen_)
         return window_ + winpos_;
     if (count <= 0 || count > WINDOWSIZE)
         return nullptr;
-    return refill(*this, window_, winpos_, winlen_, filepos_, count);
+    return refill(count);
+}
+
+// The unread bytes move to the front and only what follows them is fetched: reading them
+// again would cost a seek of the stream. Out of line, so that peek() answers from the
+// window in a few instructions.
+[[gnu::noinline]] const uint8_t* SmfReader::refill(int16_t count) {
+    if (winlen_ > 0)
+        memmove(window_, window_ + winpos_, (size_t)winlen_);
+    winpos_ = 0;
+    const int16_t room = (int16_t)(WINDOWSIZE - winlen_);
+    // The kept bytes lie inside the input, so filepos_ + winlen_ cannot pass its size.
+    int16_t got = fetch(filepos_ + winlen_, window_ + winlen_, (int16_t)(count - winlen_), room);
+    SEQFILE_REQUIRE(got >= 0 && got <= room);
+    winlen_ = (int16_t)(winlen_ + got);
+    return winlen_ >= count ? window_ : nullptr;
+}
+
+int16_t SmfReader::fetch(int32_t pos, uint8_t* buf, int16_t, int16_t room) {
+    return readat(pos, buf, room);
+}
+
+void SmfReader::dropwindow(int32_t position) {
+    SEQFILE_REQUIRE(position >= 0);
+    winlen_ = 0;
+    winpos_ = 0;
+    filepos_ = position;
 }
 
 const uint8_t* SmfReader::read(int32_t count) {
@@ -84,11 +95,10 @@ void SmfReader::seek(int32_t position) {
         int16_t i = (int16_t)(position - base);
         winlen_ = (int16_t)(winlen_ + winpos_ - i);
         winpos_ = i;
+        filepos_ = position;
     } else {
-        winlen_ = 0;
-        winpos_ = 0;
+        dropwindow(position);
     }
-    filepos_ = position;
 }
 
 int16_t SmfReader::readbyte() {
@@ -175,6 +185,13 @@ int32_t SmfReader::findheader() {
 }
 
 int SmfReader::readheader() {
+    if (!parseheader())
+        return 0;
+    header(format_, ntracks_, unitsperbeat_);
+    return 1;
+}
+
+int SmfReader::parseheader() {
     stop_ = 0;  // each call starts afresh, even after a run that stopped at the end of data
     if (findheader() < 0 || readlong() != 0x4D546864) {  // "MThd"
         error("missing midi header MThd");
@@ -200,7 +217,6 @@ int SmfReader::readheader() {
     // Signed: an SMPTE division gives a negative product, used unsigned by the clock.
     msdivisor_ = (uint32_t)((int32_t)unitsperbeat_ * 1000);
     tempo_ = 500000;
-    header(format_, ntracks_, unitsperbeat_);
     return 1;
 }
 
@@ -208,6 +224,10 @@ int SmfReader::run() {
     eventpos_ = filepos_;
     if (!readheader())
         return 0;
+    return readtracks();
+}
+
+int SmfReader::readtracks() {
     eventpos_ = filepos_;
     // An int counter: a header of 65535 tracks must end after the last one, not wrap.
     for (int track = 1; track <= ntracks_; track++) {

@@ -1,8 +1,9 @@
 // The writer's output buffer: a window of WINDOWSIZE bytes over a contiguous stretch of the
 // file, which the write position can move about in freely. Every byte the writer produces
 // goes into the buffer through reserve() and commit(), from putbytes() or from the one-step
-// store of a channel message; flush() and the write-through of an oversized block are the
-// only places that touch the stream while the file is open.
+// store of a channel message, except a block larger than the buffer, which is written
+// through; both count what they wrote into the file with extend(). flush() and that
+// write-through are the only places that touch the stream while the file is open.
 #include <cstdint>
 #include <cstring>
 
@@ -37,9 +38,7 @@ void SmfWriter::putbytes(int32_t count, const uint8_t* data) {
         } else {
             streampos_ = curpos_ + count;
         }
-        curpos_ += count;
-        if (curpos_ > filesize_)
-            filesize_ = curpos_;
+        extend(count);
         return;
     }
     if (p == nullptr) {  // only the buffer lacked room, and an empty one has it

@@ -19,7 +19,7 @@ SmfWriter::SmfWriter(const char* name)
       trackcount_(0),
       laststatus_(-1),
       eotwritten_(0),
-      pendingdelta_(0),
+      pendingdelta_(NOTRACK),
       division_(0),
       failed_(0) {
     // Not reported: the owner learns it from getf(). close() then says the file is not
@@ -65,6 +65,8 @@ void SmfWriter::header(int format, int ntracks, int division) {
 
 void SmfWriter::trackstart() {
     SEQFILE_REQUIRE(f_ != nullptr);
+    // Without a header the track would start at byte 0, where nothing ever patches it.
+    SEQFILE_REQUIRE(filesize_ >= HEADERSIZE);
     if (trackpos_ > 0)
         trackend();
     eotwritten_ = 0;
@@ -78,16 +80,18 @@ void SmfWriter::trackstart() {
     trackcount_++;
 }
 
-// Leaves the write position just after the patched length: only trackstart(), header()
-// or close may follow.
+// Leaves the write position just after the patched length, with no track open, so that an
+// event written now would stop the program rather than overwrite the track's first bytes.
+// Without an open track there is nothing to end.
 void SmfWriter::trackend() {
     seek(filesize_);
-    if (!eotwritten_)
-        endoftrack();
     if (trackpos_ > 0) {
+        if (!eotwritten_)
+            endoftrack();
         seek(trackpos_ + 4);
         putlong((uint32_t)(filesize_ - trackpos_ - 8));
         trackpos_ = 0;
+        pendingdelta_ = NOTRACK;
     }
 }
 
@@ -116,9 +120,12 @@ void SmfWriter::deltatime(uint32_t ticks) {
     pendingdelta_ += ticks;
 }
 
-// The sum of many deltas can pass what four bytes hold; it is clipped, never wrapped.
+// The sum of many deltas can pass what four bytes hold; it is clipped, never wrapped. Every
+// event's bytes start here, or in the one-step store of a channel message, which comes here
+// without an open track: this is the one check that an event stands inside a track.
 void SmfWriter::putdelta() {
     SEQFILE_REQUIRE(f_ != nullptr);
+    SEQFILE_REQUIRE(trackpos_ > 0);
     if (pendingdelta_ > MAXVARLEN) {
         warning("delta time too large, clipped");
         putvarlen(MAXVARLEN);
@@ -128,7 +135,8 @@ void SmfWriter::putdelta() {
     pendingdelta_ = 0;
 }
 
-void SmfWriter::dropdelta() { pendingdelta_ = 0; }
+// Outside a track the mark stays, so that a dropped delta never opens the one-step store.
+void SmfWriter::dropdelta() { pendingdelta_ = trackpos_ > 0 ? 0 : NOTRACK; }
 
 // A data byte of 0x80 or more right after a left-out status would be read as the next
 // status, so the status is left out only before a proper data byte.

@@ -22,11 +22,18 @@
 // Every channel event passes here, so the common case (the buffer has room, the delta needs
 // no clipping) stores its bytes in one step through reserve() and commit(); any other case
 // takes the general path, with the same bytes, buffer moves and reports. It is defined
-// here, beside its callers, so that each one gets it inline with its status and count.
-inline void SmfWriter::putmessage(int status, int channel, int count, int data1, int data2) {
-    SEQFILE_REQUIRE(channel >= 0 && channel < 16);
+// here, beside its callers, so that each one gets it inline with its status and count; op
+// names the caller in a precondition's report.
+//
+// The one-step store needs an open track, which implies an open file (trackstart() requires
+// one, and close() ends the track). It tests neither: outside a track the pending delta is
+// NOTRACK, which it cannot write, so the general path's putdelta() meets the call and stops
+// the program, and the common case pays nothing for the check.
+inline void SmfWriter::putmessage(const char* op, int status, int channel, int count, int data1,
+                                  int data2) {
+    SEQFILE_REQUIREIN(op, channel >= 0 && channel < 16);
     uint8_t code = (uint8_t)(status | channel);
-    uint8_t* p = f_ != nullptr ? reserve(DELTAMESSAGESIZE) : nullptr;
+    uint8_t* p = reserve(DELTAMESSAGESIZE);
     if (p == nullptr) {
         generalmessage(*this, code, count, data1, data2);
         return;
@@ -55,7 +62,7 @@ inline void SmfWriter::putmessage(int status, int channel, int count, int data1,
 }
 
 void SmfWriter::noteon(int channel, int note, int velocity) {
-    putmessage(0x90, channel, 2, note, velocity);
+    putmessage("noteon", 0x90, channel, 2, note, velocity);
 }
 
 // After a note-on status of any channel, a release is written as a note-on of velocity 0,
@@ -63,25 +70,27 @@ void SmfWriter::noteon(int channel, int note, int velocity) {
 void SmfWriter::noteoff(int channel, int note, int velocity) {
     // One call, so that it is inlined once.
     int after = velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9;
-    putmessage(after ? 0x90 : 0x80, channel, 2, note, velocity);
+    putmessage("noteoff", after ? 0x90 : 0x80, channel, 2, note, velocity);
 }
 
 void SmfWriter::keypressure(int channel, int note, int pressure) {
-    putmessage(0xA0, channel, 2, note, pressure);
+    putmessage("keypressure", 0xA0, channel, 2, note, pressure);
 }
 
 void SmfWriter::control(int channel, int controller, int value) {
-    putmessage(0xB0, channel, 2, controller, value);
+    putmessage("control", 0xB0, channel, 2, controller, value);
 }
 
-void SmfWriter::program(int channel, int program) { putmessage(0xC0, channel, 1, program, 0); }
+void SmfWriter::program(int channel, int program) {
+    putmessage("program", 0xC0, channel, 1, program, 0);
+}
 
 void SmfWriter::chanpressure(int channel, int pressure) {
-    putmessage(0xD0, channel, 1, pressure, 0);
+    putmessage("chanpressure", 0xD0, channel, 1, pressure, 0);
 }
 
 void SmfWriter::pitchbend(int channel, int value) {
-    putmessage(0xE0, channel, 2, value & 0x7F, (value >> 7) & 0x7F);
+    putmessage("pitchbend", 0xE0, channel, 2, value & 0x7F, (value >> 7) & 0x7F);
 }
 
 void SmfWriter::bankselect(int channel, int value) { control(channel, 0, value); }

@@ -314,3 +314,94 @@ TEST_F(CopierDeathTest, PreconditionsStopWithTheirCondition) {
     EXPECT_DEATH(copier.noteon(16, 60, 64), "channel >= 0 && channel < 16");
     EXPECT_DEATH(copier.control(-1, 7, 100), "channel >= 0 && channel < 16");
 }
+
+// A channel with a writer of its own: its messages go there, everything else to the
+// destination, and each file gets the header, the track and every delta, so each event
+// keeps its absolute time in the file that holds it.
+TEST(CopierRoutes, ChannelWithAWriterOfItsOwn) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 17
+        00 FF 51 03 07 A1 20     // tempo, at 0
+        00 90 3C 64              // channel 0, at 0
+        60 91 40 64              // channel 1, at 96
+        60 80 3C 40              // channel 0, at 192
+        00 FF 2F 00
+    )");
+    std::string in = scratchpath("in.mid");
+    std::string conductor = scratchpath("conductor.mid");
+    std::string second = scratchpath("channel1.mid");
+    writefile(in, file);
+    {
+        SmfCopier copier(in.c_str());
+        SmfWriter main(conductor.c_str()), own(second.c_str());
+        copier.setdest(&main);
+        copier.setchanneldest(1, &own);
+        EXPECT_EQ(copier.getchanneldest(0), &main);
+        EXPECT_EQ(copier.getchanneldest(1), &own);
+        EXPECT_EQ(copier.run(), 1);
+    }
+    EXPECT_EQ(hexstring(readfile(conductor)), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 14
+        00 FF 51 03 07 A1 20
+        00 90 3C 64
+        81 40 80 3C 40           // 192 ticks after the note on
+        00 FF 2F 00
+    )")));
+    EXPECT_EQ(hexstring(readfile(second)), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 08
+        60 91 40 64              // at 96
+        60 FF 2F 00              // its end at 192, as the input's
+    )")));
+}
+
+TEST_F(CopierDeathTest, ChannelDestinationsStopWithTheirCondition) {
+    std::string in = scratchpath("in.mid");
+    writefile(in, {});
+    SmfCopier copier(in.c_str());
+    SmfWriter closed(nullptr);
+    EXPECT_DEATH(copier.setchanneldest(16, &closed), "channel >= 0 && channel < 16");
+    EXPECT_DEATH(copier.setchanneldest(0, nullptr), "dest != NULL && dest->getf\\(\\) != NULL");
+    EXPECT_DEATH(copier.setchanneldest(0, &closed), "dest != NULL && dest->getf\\(\\) != NULL");
+    EXPECT_DEATH(copier.getchanneldest(-1), "channel >= 0 && channel < 16");
+}
+
+// A reader of one's own under the forwarder: its track callbacks still run, and every event
+// is copied.
+class TrackCounter : public SmfReader {
+public:
+    using SmfReader::SmfReader;
+    int starts = 0, ends = 0;
+    int trackstart(int, uint32_t, int) override {
+        starts++;
+        return 1;
+    }
+    int trackend(int) override {
+        ends++;
+        return 1;
+    }
+};
+
+TEST(CopierRoutes, OverAReaderOfOnesOwn) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 0C
+        00 90 3C 64
+        60 80 3C 40
+        00 FF 2F 00
+    )");
+    std::string in = scratchpath("in.mid");
+    std::string out = scratchpath("out.mid");
+    writefile(in, file);
+    {
+        SmfForwarder<TrackCounter> copier(in.c_str());
+        SmfWriter writer(out.c_str());
+        copier.setdest(&writer);
+        EXPECT_EQ(copier.run(), 1);
+        EXPECT_EQ(copier.starts, 1);
+        EXPECT_EQ(copier.ends, 1);
+    }
+    EXPECT_EQ(hexstring(readfile(out)), hexstring(file));
+}

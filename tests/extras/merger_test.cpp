@@ -8,17 +8,13 @@
 #include "support/support.h"
 
 // The recorder over a merger, with the clock on every event line. Progress is always
-// shown: the merged delivery makes no report but the final one.
+// shown: the merged delivery reports it once per PROGRESSSTRIDE distinct times.
 class MergeRecorder : public Recorder<TrackMerger> {
 public:
     explicit MergeRecorder(const char* name, FILE* f = nullptr, uint8_t load = 0)
         : Recorder<TrackMerger>(name, f, load) {
         showtime = true;
         showprogress = true;
-    }
-
-    bool hasarrays() const {
-        return nextpos_ && chunkend_ && nexttime_ && finished_ && savedstatus_;
     }
 };
 
@@ -66,11 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         )"),
                   "header 1 2 96\n"
                   "trackstart 1 12 0\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
+                  // The two first deltas are read: 2 of the 20 track bytes.
+                  "progress 10\n"
                   "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
                   "deltatime 48 @0 0 2\nnoteon 0 62 64 @48 250 2\nendoftrack @48 250 2\n"
                   "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
-                  // The last event delivered ends track 1, not the input: no final 100.
-                  "endoffile\n",
+                  // The last event delivered ends track 1, not the input: every track has
+                  // been read all the same.
+                  "progress 100\nendoffile\n",
                   1},
         MergeCase{"equaltimes", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         )"),
                   "header 1 2 96\n"
                   "trackstart 1 12 0\ntrackend 1\ntrackstart 2 11 1\ntrackend 2\n"
-                  "deltatime 0 @0 0 2\nprogram 1 5 @0 0 2\n"
+                  "progress 8\ndeltatime 0 @0 0 2\nprogram 1 5 @0 0 2\n"
                   // One delta for the time; then all of track 1, then track 2.
                   "deltatime 10 @0 0 1\nnoteon 0 60 64 @10 52 1\nnoteon 0 62 64 @10 52 1\n"
                   "endoftrack @10 52 1\nnoteon 1 64 64 @10 52 2\nendoftrack @10 52 2\n"
@@ -105,12 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         )"),
                   "header 1 2 96\n"
                   "trackstart 1 15 0\ntrackend 1\ntrackstart 2 11 1\ntrackend 2\n"
-                  "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "progress 7\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
                   "deltatime 10 @0 0 2\nnoteon 1 72 80 @10 52 2\n"
                   "deltatime 10 @10 52 1\nnoteon 0 62 64 @20 104 1\n"
                   "deltatime 10 @20 104 2\nnoteon 1 73 80 @30 156 2\nendoftrack @30 156 2\n"
                   "deltatime 10 @30 156 1\nnoteoff 0 60 0 @40 208 1\nendoftrack @40 208 1\n"
-                  "endoffile\n",
+                  "progress 100\nendoffile\n",
                   1},
         MergeCase{"zerolength", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 03 00 60   // 3 tracks
@@ -124,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "header 1 3 96\n"
                   "trackstart 1 4 -1\ntrackend 1\ntrackstart 2 0 -1\ntrackend 2\n"
                   "trackstart 3 8 0\ntrackend 3\n"
-                  "deltatime 0 @0 0 1\nendoftrack @0 0 1\n"
+                  "progress 16\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n"
                   "deltatime 5 @0 0 3\nnoteon 0 60 64 @5 26 3\nendoftrack @5 26 3\n"
                   "progress 100\nendoffile\n",
                   1},
@@ -147,11 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         )"),
                   "header 1 2 96\n"
                   "trackstart 1 4 -1\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
-                  "deltatime 0 @0 0 1\nendoftrack @0 0 1\n"
+                  "progress 25\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n"
                   "deltatime 16 @0 0 2\nendoftrack @16 83 2\n"
-                  "endoffile\n",
+                  // The bytes after the last chunk are no track's.
+                  "progress 100\nendoffile\n",
                   1},
-        // One track is read as the plain reader reads it, with its progress reports.
+        // One track is read as the plain reader reads it, with its progress reports of the
+        // input read.
         MergeCase{"onetrack", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
             4D 54 72 6B 00 00 00 0C
@@ -163,6 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "progress 64\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
                   "progress 76\ndeltatime 96 @0 0 1\nnoteoff 0 60 64 @96 500 1\n"
                   "progress 88\ndeltatime 0 @96 500 1\nendoftrack @96 500 1\n"
+                  "trackend 1\nprogress 100\nendoffile\n",
+                  1},
+        // And with its order: trackend() after the events, a deltatime() for each event,
+        // also at a time already reached.
+        MergeCase{"onetrackequaltimes", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 01 00 60   // format 1, 1 track
+            4D 54 72 6B 00 00 00 0C
+            00 90 3C 40                                  // @0 note on 60
+            00 90 3E 40                                  // @0 note on 62
+            00 FF 2F 00
+        )"),
+                  "header 1 1 96\ntrackstart 1 12 0\n"
+                  "progress 64\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "progress 76\ndeltatime 0 @0 0 1\nnoteon 0 62 64 @0 0 1\n"
+                  "progress 88\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n"
                   "trackend 1\nprogress 100\nendoffile\n",
                   1},
         // A tempo in one track times the deltas of every track after it.
@@ -177,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         )"),
                   "header 1 2 96\n"
                   "trackstart 1 11 -1\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
-                  "deltatime 0 @0 0 1\ntempo 250000 @0 0 1\nendoftrack @0 0 1\n"
+                  "progress 10\ndeltatime 0 @0 0 1\ntempo 250000 @0 0 1\nendoftrack @0 0 1\n"
                   "deltatime 96 @0 0 2\nnoteon 0 60 64 @96 250 2\nendoftrack @96 250 2\n"
                   "progress 100\nendoffile\n",
                   1},
@@ -196,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "header 1 2 96\n"
                   "trackstart 1 15 0\ntrackend 1\ntrackstart 2 11 0\ntrackend 2\n"
                   "warning Unrealistic large pause found\n"
-                  "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  // The scan has read 1 + 4 delta bytes of 26.
+                  "progress 19\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
                   "warning Unrealistic large pause found\n"
                   "deltatime 16777216 @0 0 1\nnoteoff 0 60 64 @16777216 87381333 1\n"
                   "endoftrack @16777216 87381333 1\nnoteon 0 62 64 @16777216 87381333 2\n"
@@ -220,12 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
         )")}),
                   "header 1 2 96\n"
                   "trackstart 1 1017 -1\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
-                  "deltatime 0 @0 0 1\nmetaevent 127 1000 " +
+                  "progress 0\ndeltatime 0 @0 0 1\nmetaevent 127 1000 " +
                       hexstring(std::vector<uint8_t>(1000, 0x55)) +
                       " @0 0 1\nnoteon 0 60 64 @0 0 1\n"
                       "deltatime 48 @0 0 2\nnoteon 0 62 64 @48 250 2\nendoftrack @48 250 2\n"
                       "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
-                      "endoffile\n",
+                      "progress 100\nendoffile\n",
                   1},
         // A last track cut short fails in the scan, before any event is delivered.
         MergeCase{"truncatedlast", hexbytes(R"(
@@ -276,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
             00 FF 2F 00
         )"),
                   "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
-                  "deltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
+                  "progress 12\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
                   "error unexpected end of file\ntextevent 1 127 text null @0 0 1\n",
                   0, 31},
         // The input ends inside the delta time after the last event of the last chunk.
@@ -290,14 +307,25 @@ INSTANTIATE_TEST_SUITE_P(
             81                                           // and nothing after it
         )"),
                   "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\ntrackstart 2 9 -2\ntrackend 2\n"
-                  "deltatime 0 @0 0 1\nendoftrack @0 0 1\n"
+                  "progress 15\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n"
                   "noteon 0 60 64 @0 0 2\nnoteon 1 60 64 @0 0 2\n"
                   "error unexpected end of file\nerror unexpected end of file\n",
                   0, 39},
-        // Counts the merger does not handle: no callback at all.
-        MergeCase{"notracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60"), "", 0},
-        MergeCase{"256tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60"), "", 0},
-        MergeCase{"32768tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 80 00 00 60"), "", 0},
+        // Counts the merger does not handle: the header, then the refusal, at the position
+        // where the run began.
+        MergeCase{"notracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60"),
+                  "header 1 0 96\nerror no tracks to merge\n", 0, 0},
+        MergeCase{"256tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60"),
+                  "header 1 256 96\nerror too many tracks to merge\n", 0, 0},
+        MergeCase{"32768tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 80 00 00 60"),
+                  "header 1 32768 96\nerror too many tracks to merge\n", 0, 0},
+        // A bad header reaches the subclass's error(), as the plain reader's does.
+        MergeCase{"nomthd", hexbytes("4D 54 68 78 00 00 00 06 00 01 00 02 00 60"),
+                  "error missing midi header MThd\n", 0, 0},
+        MergeCase{"length7", hexbytes("4D 54 68 64 00 00 00 07 00 01 00 02 00 60 00"),
+                  "error illegal midi header\n", 0, 0},
+        MergeCase{"format3", hexbytes("4D 54 68 64 00 00 00 06 00 03 00 02 00 60"),
+                  "error invalid midi version\n", 0, 0},
         MergeCase{"missingtrack", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60   // 2 tracks announced
             4D 54 72 6B 00 00 00 04
@@ -327,14 +355,14 @@ TEST(MergeOptions, FlagsApplyToTheDeliveryAndSurviveTheScan) {
     const std::string log =
         "header 1 2 96\n"
         "trackstart 1 12 0\ntrackend 1\ntrackstart 2 8 0\ntrackend 2\n"
-        "deltatime 0 @0 0 1\nrawevent 144 2 3C 40 @0 0 1\n"
+        "progress 10\ndeltatime 0 @0 0 1\nrawevent 144 2 3C 40 @0 0 1\n"
         "deltatime 8 @0 0 2\nrawevent 144 2 3E 40 @8 41 2\nendoftrack @8 41 2\n"
         "deltatime 8 @8 41 1\ncontrol 0 7 100 @16 83 1\nendoftrack @16 83 1\n"
-        "endoffile\n";
+        "progress 100\nendoffile\n";
     EXPECT_EQ(merger.log, log);
     EXPECT_EQ(merger.getflags(), SmfReader::RAWNOTES | SmfReader::NOCONTROLSPLIT);
 
-    // Every run starts over: the header again, the scan, the clock from 0.
+    // Every run starts over: the header again, the scan, the clock from 0, the progress.
     merger.log.clear();
     EXPECT_EQ(merger.run(), 1);
     EXPECT_EQ(merger.log, log);
@@ -358,73 +386,127 @@ TEST(MergeOptions, FailedScanLeavesTheFlagsAsSet) {
     EXPECT_EQ(merger.getflags(), SmfReader::PLAINMETA);
 }
 
-// The constructor reads the header before a subclass exists, so the reader's own error()
-// prints what goes wrong there; run() then makes no callback.
-TEST(MergeConstruction, BadHeaderIsReportedByTheDefaultError) {
-    struct HeaderCase {
-        const char* name;
-        const char* bytes;
-        const char* printed;
-    };
-    const HeaderCase cases[] = {
-        {"nomthd", "4D 54 68 78 00 00 00 06 00 01 00 02 00 60",
-         "error: missing midi header MThd\n"},
-        {"length7", "4D 54 68 64 00 00 00 07 00 01 00 02 00 60 00", "error: illegal midi header\n"},
-        {"format3", "4D 54 68 64 00 00 00 06 00 03 00 02 00 60", "error: invalid midi version\n"},
-    };
-    for (const HeaderCase& c : cases) {
-        SCOPED_TRACE(c.name);
+// The constructor reads nothing, so nothing is printed then; what the header holds reaches
+// the subclass in run().
+TEST(MergeConstruction, NothingIsReadBeforeRun) {
+    std::string path = scratchpath("input.mid");
+    writefile(path, hexbytes("4D 54 68 78 00 00 00 06 00 01 00 02 00 60"));  // no MThd
+    testing::internal::CaptureStderr();
+    MergeRecorder merger(path.c_str());
+    EXPECT_EQ(merger.log, "");
+    EXPECT_EQ(merger.getntracks(), 0);
+    EXPECT_EQ(merger.run(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(merger.log, "error missing midi header MThd\n");
+}
+
+// A 0 from header() refuses the input: nothing after it is read, with one track as with
+// several.
+class RefusingRecorder : public MergeRecorder {
+public:
+    using MergeRecorder::MergeRecorder;
+    int header(int format, int ntracks, int division) override {
+        MergeRecorder::header(format, ntracks, division);
+        return 0;
+    }
+};
+
+TEST(MergeConstruction, HeaderRefusalEndsTheRun) {
+    for (int tracks = 1; tracks <= 2; tracks++) {
+        SCOPED_TRACE(tracks);
         std::string path = scratchpath("input.mid");
-        writefile(path, hexbytes(c.bytes));
-        testing::internal::CaptureStderr();
-        MergeRecorder merger(path.c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
-        EXPECT_FALSE(merger.hasarrays());
+        std::vector<uint8_t> file = smf(1, {hexbytes("00 FF 2F 00"), hexbytes("00 FF 2F 00")});
+        file[11] = (uint8_t)tracks;
+        writefile(path, file);
+        RefusingRecorder merger(path.c_str());
         EXPECT_EQ(merger.run(), 0);
-        EXPECT_EQ(merger.log, "");
+        EXPECT_EQ(merger.log, "header 1 " + std::to_string(tracks) + " 96\n");
     }
 }
 
-TEST(MergeConstruction, ArraysFollowTheTrackCount) {
+// 255 tracks are taken; the memory for them is released and taken again by the next run.
+TEST(MergeConstruction, FreedTracksAreTakenAgainByTheNextRun) {
     std::string path = scratchpath("input.mid");
     writefile(path, hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60"));  // 255 tracks
-    testing::internal::CaptureStderr();
     MergeRecorder merger(path.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(merger.hasarrays());
-    EXPECT_EQ(merger.getntracks(), 255);
-    EXPECT_EQ(merger.log, "");  // the subclass's header() is not reached yet
-    merger.freetracks();
-    EXPECT_FALSE(merger.hasarrays());
-    EXPECT_EQ(merger.getntracks(), 0);
+    const std::string log =
+        "header 1 255 96\nerror unexpected end of file\nerror missing midi track MTrk\n";
     EXPECT_EQ(merger.run(), 0);
-    EXPECT_EQ(merger.log, "");
+    EXPECT_EQ(merger.log, log);
+    EXPECT_EQ(merger.getntracks(), 255);
+    merger.freetracks();
+    merger.log.clear();
+    EXPECT_EQ(merger.run(), 0);
+    EXPECT_EQ(merger.log, log);
+    merger.freetracks();
     merger.freetracks();  // twice is harmless
 }
 
-// The arrays are sized by the header read at construction; a header that says more when
-// run() reads it again must not index past them.
-TEST(MergeConstruction, HeaderChangedBeforeRunIsRefused) {
+// Each run sizes its tracks by its own read of the header: a header that says more the
+// second time gets all its tracks merged.
+TEST(MergeConstruction, EachRunReadsTheHeaderAgain) {
     std::string path = scratchpath("input.mid");
     writefile(path, hexbytes(R"(
-        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60   // 2 tracks announced
         4D 54 72 6B 00 00 00 04  00 FF 2F 00
         4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        4D 54 72 6B 00 00 00 08  10 90 3C 40  00 FF 2F 00   // and a third there
     )"));
     FILE* f = fopen(path.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
     {
         MergeRecorder merger(path.c_str(), f);
-        ASSERT_TRUE(merger.hasarrays());
-        const uint8_t more[2] = {0x00, 0xC8};  // 200 tracks
+        EXPECT_EQ(merger.run(), 1);
+        EXPECT_EQ(merger.log,
+                  "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
+                  "progress 25\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\nendoftrack @0 0 2\n"
+                  "progress 100\nendoffile\n");
+        const uint8_t more[2] = {0x00, 0x03};
         ASSERT_EQ(fseek(f, 10, SEEK_SET), 0);
         ASSERT_EQ(fwrite(more, 1, 2, f), 2u);
         ASSERT_EQ(fflush(f), 0);
-        EXPECT_EQ(merger.run(), 0);
-        EXPECT_EQ(merger.log, "header 1 200 96\n");
-        EXPECT_EQ(merger.getntracks(), 2);
+        merger.log.clear();
+        EXPECT_EQ(merger.run(), 1);
+        EXPECT_EQ(merger.log,
+                  "header 1 3 96\ntrackstart 1 4 -1\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
+                  "trackstart 3 8 0\ntrackend 3\n"
+                  "progress 18\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\nendoftrack @0 0 2\n"
+                  "deltatime 16 @0 0 3\nnoteon 0 60 64 @16 83 3\nendoftrack @16 83 3\n"
+                  "progress 100\nendoffile\n");
+        EXPECT_EQ(merger.getntracks(), 3);
     }
     fclose(f);
+}
+
+// The share of the track bytes read is looked at with the first time and then with every
+// PROGRESSSTRIDE-th distinct time, before its deltatime(). Track 1 has an event at each
+// tick from 0 to 600, of 4 bytes at tick 0 and 3 after it (1808 bytes with its end);
+// track 2 only ends, at tick 0 (4 bytes). At tick 256 the events up to tick 255 and the
+// next delta are read, 4 + 255 * 3 + 1 of track 1 and all of track 2: 774 of 1812; at tick
+// 512, 4 + 511 * 3 + 1 + 4 = 1542.
+TEST(MergeProgress, EveryStrideOfDistinctTimes) {
+    ASSERT_EQ(TrackMerger::PROGRESSSTRIDE, 256);
+    std::vector<uint8_t> track1 = hexbytes("00 90 3C 40");
+    for (int k = 0; k < 600; k++)
+        track1 = concat({track1, hexbytes("01 3C 40")});
+    track1 = concat({track1, hexbytes("00 FF 2F 00")});
+    std::string path = scratchpath("input.mid");
+    writefile(path, smf(1, {track1, hexbytes("00 FF 2F 00")}));
+    for (uint8_t load = 0; load <= 1; load++) {
+        SCOPED_TRACE(load ? "loaded" : "from the file");
+        MergeRecorder merger(path.c_str(), nullptr, load);
+        EXPECT_EQ(merger.run(), 1);
+        std::string progress;
+        size_t at = 0;
+        while ((at = merger.log.find("progress ", at)) != std::string::npos) {
+            size_t end = merger.log.find('\n', at) + 1;
+            progress += merger.log.substr(at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(progress, "progress 0\nprogress 42\nprogress 85\nprogress 100\n");
+        EXPECT_NE(merger.log.find("\nprogress 42\ndeltatime 1 @255 "), std::string::npos);
+        EXPECT_NE(merger.log.find("\nprogress 85\ndeltatime 1 @511 "), std::string::npos);
+    }
 }
 
 // With two tracks or more the window is refilled from a block of the input per track, not

@@ -36,9 +36,6 @@ quietly cmake --install "$build" --prefix "$prefix" ${config:+--config "$config"
 pc=$(find "$prefix" -name seqfile.pc)
 [ -n "$pc" ] || fail "seqfile.pc is not installed"
 libdir=$(dirname "$(dirname "$pc")")
-for page in splitseq.1 mergeseq.1; do
-    [ -f "$prefix/share/man/man1/$page" ] || fail "the man page $page is not installed"
-done
 # A shared build is found through its install directory, as a user's system would.
 export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 
@@ -54,9 +51,14 @@ expect() {  # expect WHAT STATUS OUTPUT COMMAND...
 }
 
 expect "installed splitseq" 0 "" "$prefix/bin/splitseq" -q -prefix "$scratch/out" "$scratch/empty.mid"
-# Both tools name the same library.
-expect "installed mergeseq" 0 "$("$prefix/bin/splitseq" --version | sed 's/^splitseq/mergeseq/')" \
-    "$prefix/bin/mergeseq" --version
+# Every tool, one per man page in the source: its page and its program are installed, and
+# its version line names the same library as splitseq's.
+library=$("$prefix/bin/splitseq" --version | sed 's/^splitseq //')
+for page in "$source"/man/*.1; do
+    tool=$(basename "$page" .1)
+    [ -f "$prefix/share/man/man1/$tool.1" ] || fail "the man page $tool.1 is not installed"
+    expect "installed $tool" 0 "$tool $library" "$prefix/bin/$tool" --version
+done
 
 quietly cmake -S "$consumer" -B "$scratch/bycmake" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF

@@ -135,16 +135,4 @@ TEST(CallbackDefaults, ErrorsAndWarningsArePrinted) {
     EXPECT_EQ(r.geteventpos(), 0x1B);
 }
 
-TEST(CallbackDefaults, EmptyDefaultsReturnNonZero) {
-    SmfReader r(nullptr);
-    EXPECT_NE(r.header(0, 1, 96), 0);
-    EXPECT_NE(r.trackstart(1, 0, -1), 0);
-    EXPECT_NE(r.noteon(0, 60, 64), 0);
-    EXPECT_NE(r.sysex(0, nullptr), 0);
-    EXPECT_NE(r.metaevent(1, 0, nullptr), 0);
-    EXPECT_NE(r.control(0, 7, 1), 0);
-    EXPECT_NE(r.progress(5), 0);
-    EXPECT_NE(r.endoffile(), 0);
-}
-
 }  // namespace

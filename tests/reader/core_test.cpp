@@ -366,3 +366,70 @@ TEST(ReaderCore, SetchannelRange) {
 TEST(ReaderCore, VersionNamesTheLibrary) {
     EXPECT_EQ(std::string(getversion()).rfind("seqfile ", 0), 0u) << getversion();
 }
+
+// A refill takes what fetch() supplies. One that brings only what each item needs, byte by
+// byte at the window's end, must read every event as the reader's own whole windows do,
+// in a file whose items straddle the window's end and whose last track is cut short; only
+// the channel detection, which looks at what the window holds, may differ.
+class NeedOnlyReader : public Recorder<> {
+public:
+    NeedOnlyReader(const char* name, bool needonly) : Recorder<>(name), needonly_(needonly) {}
+    int fetches = 0;
+
+protected:
+    int16_t fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room) override {
+        fetches++;
+        return needonly_ ? readat(pos, buf, need) : Recorder<>::fetch(pos, buf, need, room);
+    }
+
+private:
+    bool needonly_;
+};
+
+TEST(ReaderCore, RefillOfOnlyWhatIsNeededReadsTheSame) {
+    std::vector<uint8_t> events = hexbytes("00 FF 01 83 60");  // a text of 480 bytes
+    events.insert(events.end(), 480, 'a');
+    events = concat({events, hexbytes(R"(
+        00 90 3C 40  10 3E 40               // running status
+        00 F0 05 7E 7F 09 01 F7             // a GM reset
+        00 FF 51 03 07 A1 20
+    )")});
+    events.insert(events.end(), 600, 0x00);  // 200 note-ons at delta 0 under running status
+    for (size_t i = events.size() - 600; i < events.size(); i += 3)
+        events[i + 1] = 0x3C, events[i + 2] = 0x41;
+    std::vector<uint8_t> full = concat({events, hexbytes("00 FF 2F 00")});
+    std::vector<uint8_t> file = concat({mthd(1, 2), mtrk(full), mtrk(events, 5)});
+    std::string path = scratchpath("input.mid");
+    writefile(path, file);
+    NeedOnlyReader plain(path.c_str(), false);
+    NeedOnlyReader needonly(path.c_str(), true);
+    EXPECT_EQ(plain.run(), 0);
+    EXPECT_EQ(needonly.run(), 0);
+    EXPECT_EQ(eventlines(needonly.log), eventlines(plain.log));
+    EXPECT_EQ(needonly.geteventpos(), plain.geteventpos());
+    EXPECT_NE(plain.log.find("error unexpected end of file\n"), std::string::npos);
+    EXPECT_GT(needonly.fetches, 2 * plain.fetches);
+}
+
+// What fetch() returns is a count inside the room it was given; dropwindow() needs a
+// position of 0 or more.
+class OverfullReader : public Recorder<> {
+public:
+    using Recorder<>::Recorder;
+    void dropto(int32_t position) { dropwindow(position); }
+
+protected:
+    int16_t fetch(int32_t, uint8_t*, int16_t, int16_t room) override { return (int16_t)(room + 1); }
+};
+
+TEST(ReaderCore, FetchAndDropwindowPreconditions) {
+    std::string path = scratchpath("input.mid");
+    writefile(path, hexbytes(EMPTYFILE));
+    OverfullReader r(path.c_str());
+    EXPECT_DEATH(r.run(), "got >= 0 && got <= room");
+    EXPECT_DEATH(r.dropto(-1), "position >= 0");
+    r.dropto(6);
+    EXPECT_EQ(r.getfilepos(), 6);
+    EXPECT_EQ(r.getwinlen(), 0);
+    EXPECT_EQ(r.getwinpos(), 0);
+}

@@ -294,44 +294,6 @@ TEST(LongMeta, DeclaredLengthIsNotTruncated) {
     EXPECT_EQ(r.result, 1);
 }
 
-// The largest length a variable-length quantity holds, in a track that is as long as
-// it says: the data are not there, so the input ends inside the track.
-TEST(LongMeta, LargestLengthPastTheInput) {
-    std::vector<uint8_t> events = hexbytes("00 FF 7F FF FF FF 7F  00 90 3C 40");
-    std::vector<uint8_t> file = smf(0, {});
-    file[11] = 1;                                                // one track
-    file = concat({file, hexbytes("4D 54 72 6B 10 00 00 0A")});  // 0x1000000A bytes
-    file = concat({file, events});
-    RunResult r = runall(file);
-    EXPECT_EQ(r.log,
-              "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-              "trackstart 1 268435466 -1\ndeltatime 0\n"
-              "warning midi event larger than internal bufsize ignored\n"
-              "metaevent 127 268435455 null\n"
-              "error unexpected end of file\nerror unexpected end of file\n"
-              "deltatime 0\nerror unexpected end of file\n");
-    EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(r.eventpos, 0x16 + 7 + 0x0FFFFFFF);
-}
-
-// The meta event jumps past the chunk's declared end, which lies past the input: nothing
-// was read past the input, but the track is not all there.
-TEST(LongMeta, SkipPastTheInputEndsTheTrackShort) {
-    const std::vector<uint8_t> file = hexbytes(R"(
-        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
-        4D 54 72 6B 00 00 08 00                      // MTrk, 2048 bytes, 5 of them here
-        00 FF 7F A0 00                               // meta 7F, length 4096
-    )");
-    RunResult r = runall(file);
-    EXPECT_EQ(r.log,
-              "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-              "trackstart 1 2048 -1\ndeltatime 0\n"
-              "warning midi event larger than internal bufsize ignored\n"
-              "metaevent 127 4096 null\nerror unexpected end of file\ntrackend 1\n");
-    EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(r.eventpos, 0x17);
-}
-
 // A subclass's own look-ahead serves bytes at any position, so that positions near the
 // top of the 32-bit range can be reached without a file of that size.
 class HighReader : public Recorder<> {

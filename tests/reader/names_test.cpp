@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "seqfile/seqfile"
@@ -102,4 +103,53 @@ TEST(ProgramNameTable, EveryNameIsShortAndOnlyKitsNameChannel9) {
         }
     }
     EXPECT_EQ(kits, 8);
+}
+
+struct GmCase {
+    const char* name;
+    int program;
+    const char* text;  // null for none
+};
+static void PrintTo(const GmCase& c, std::ostream* os) { *os << c.name; }
+
+class GmProgramNames : public testing::TestWithParam<GmCase> {};
+
+TEST_P(GmProgramNames, Name) {
+    const GmCase& c = GetParam();
+    const char* name = gmprogramname(c.program);
+    if (c.text == nullptr)
+        EXPECT_EQ(name, nullptr) << name;
+    else
+        EXPECT_STREQ(name, c.text);
+}
+
+// Both ends, a block's first and last, and the spellings a retyped table gets wrong: the
+// hyphen, the lower-case word, the parentheses, the plus sign, the two words of a pipe.
+INSTANTIATE_TEST_SUITE_P(
+    Programs, GmProgramNames,
+    testing::Values(GmCase{"first", 0, "Acoustic Grand Piano"},
+                    GmCase{"honkytonk", 3, "Honky-tonk Piano"}, GmCase{"clavi", 7, "Clavi"},
+                    GmCase{"celesta", 8, "Celesta"},
+                    GmCase{"nylonguitar", 24, "Acoustic Guitar (nylon)"},
+                    GmCase{"guitarharmonics", 31, "Guitar harmonics"},
+                    GmCase{"acousticbass", 32, "Acoustic Bass"},
+                    GmCase{"synthstrings", 50, "SynthStrings 1"}, GmCase{"oboe", 68, "Oboe"},
+                    GmCase{"basslead", 87, "Lead 8 (bass + lead)"},
+                    GmCase{"newage", 88, "Pad 1 (new age)"}, GmCase{"scifi", 103, "FX 8 (sci-fi)"},
+                    GmCase{"bagpipe", 109, "Bag pipe"}, GmCase{"tinklebell", 112, "Tinkle Bell"},
+                    GmCase{"applause", 126, "Applause"}, GmCase{"last", 127, "Gunshot"},
+                    GmCase{"above127", 128, nullptr}, GmCase{"negative", -1, nullptr}),
+    [](const testing::TestParamInfo<GmCase>& info) { return std::string(info.param.name); });
+
+// A name left out or doubled while typing shifts or repeats one.
+TEST(GmProgramNameTable, EveryProgramHasItsOwnName) {
+    std::set<std::string> names;
+    for (int program = 0; program < 128; program++) {
+        SCOPED_TRACE(program);
+        const char* name = gmprogramname(program);
+        ASSERT_NE(name, nullptr);
+        EXPECT_GT(strlen(name), 0u);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 128u);
 }

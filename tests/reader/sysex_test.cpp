@@ -113,36 +113,6 @@ TEST(SysexInTrack, PlainSysex) {
               "deltatime 0\nrawevent 240 6 05 7E 7F 09 01 F7\n");
 }
 
-// The F7 must lie within the track: here it is the first byte of the next chunk's data.
-TEST(SysexInTrack, F0LastInTheTrack) {
-    const std::vector<uint8_t> file = hexbytes(R"(
-        4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
-        4D 54 72 6B 00 00 00 06                      // MTrk, 6 bytes
-        00 90 3C 40  00 F0                           // sysex opened at the end
-        4D 54 72 6B 00 00 00 04                      // MTrk, 4 bytes
-        F7 FF 2F 00                                  // an F7 in the next chunk
-    )");
-    RunResult r = runall(file);
-    EXPECT_EQ(r.log,
-              "header 2 2 96\ntrackstart 1 6 0\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
-              "error end of sysex not found or sysex too large\n");
-    EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(r.eventpos, 0x1B);
-}
-
-TEST(SysexInTrack, F7AfterTheTrackEnds) {
-    const std::vector<uint8_t> file = hexbytes(R"(
-        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
-        4D 54 72 6B 00 00 00 06                      // MTrk, 6 bytes
-        00 F0 03 01 02 03 F7                         // the F7 lies past the chunk
-    )");
-    RunResult r = runall(file);
-    EXPECT_EQ(r.log,
-              "header 0 1 96\ntrackstart 1 6 -1\ndeltatime 0\n"
-              "error end of sysex not found or sysex too large\n");
-    EXPECT_EQ(r.eventpos, 0x17);
-}
-
 TEST(SysexInTrack, TooLargeForTheWindow) {
     std::vector<uint8_t> events = hexbytes("00 F0 88 00");  // declared 1024
     events.resize(events.size() + 1023, 0x11);

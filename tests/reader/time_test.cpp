@@ -8,7 +8,7 @@
 namespace {
 
 // A reader without input whose clock fields are set directly, with the tick-by-tick
-// stepping that the closed forms must agree with.
+// stepping that the clock's closed form must agree with.
 class Clock : public SmfReader {
 public:
     Clock(uint32_t divisor, uint32_t tempo) : SmfReader(nullptr) {
@@ -37,40 +37,6 @@ public:
                 remainder -= msdivisor_;
             }
         }
-    }
-
-    uint32_t steppedticks(uint32_t ms, uint32_t remainder) {
-        bool forward = mstime_ < ms || (mstime_ == ms && msremainder_ <= remainder);
-        uint32_t dms, drem;
-        if (forward) {
-            dms = ms - mstime_;
-            if (msremainder_ <= remainder) {
-                drem = remainder - msremainder_;
-            } else {
-                drem = remainder + msdivisor_ - msremainder_;
-                dms--;
-            }
-        } else {
-            dms = mstime_ - ms;
-            if (msremainder_ >= remainder) {
-                drem = msremainder_ - remainder;
-            } else {
-                drem = msremainder_ + msdivisor_ - remainder;
-                dms--;
-            }
-        }
-        uint32_t count = 0;
-        while (dms > 0 || drem >= tempo_) {
-            if (dms > 0) {
-                dms--;
-                drem += msdivisor_;
-            }
-            if (drem >= tempo_) {
-                count++;
-                drem -= tempo_;
-            }
-        }
-        return forward ? ticks_ + count : ticks_ - count;
     }
 };
 
@@ -176,7 +142,17 @@ TEST(MsToTicks, LongDistancesWithShortTicks) {
     EXPECT_EQ(fast.mstimetoticks(0xFFFFFFFF, 0), (uint32_t)(0xFFFFFFFFULL * 32767000ULL));
 }
 
-TEST(MsToTicks, AgreesWithSteppingWhereSteppingHolds) {
+// The whole ticks between two times, each taken as one number of 1/divisor ms: ms * divisor
+// + remainder is below 2^64 for any 32-bit ms and remainder below divisor, so the distance
+// and its quotient by the tempo are exact, with no borrow of a millisecond anywhere.
+uint32_t quotientticks(uint32_t divisor, uint32_t tempo, Ms from, uint32_t ticks, Ms to) {
+    uint64_t a = (uint64_t)from.ms * divisor + from.remainder;
+    uint64_t b = (uint64_t)to.ms * divisor + to.remainder;
+    uint64_t count = (a <= b ? b - a : a - b) / tempo;
+    return a <= b ? ticks + (uint32_t)count : ticks - (uint32_t)count;
+}
+
+TEST(MsToTicks, AgreesWithTheQuotientOfTheDistance) {
     struct Row {
         uint32_t divisor, tempo, fromms, fromrem, ticks, toms, torem;
     };
@@ -192,13 +168,21 @@ TEST(MsToTicks, AgreesWithSteppingWhereSteppingHolds) {
         {480000, 480001, 7, 479999, 3, 1234, 1},
         {480000, 1000000, 5000, 0, 9000, 10, 479999},
         {32767000, 0x7FFFFFFF, 0, 0, 5, 99999, 32766999},
+        // Where stepping would have wrapped its 32-bit remainder: short ticks over the
+        // whole range of milliseconds, both ways, and a count that wraps the ticks.
+        {960000, 100000, 0, 0, 0, 100000, 0},
+        {32767000, 1, 0, 0, 0, 0xFFFFFFFF, 0},
+        {96000, 500000, 0xFFFFFFFF, 95999, 7, 0, 0},
+        {32767000, 3, 0xFFFFFFFF, 32766999, 0, 0, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.divisor) + " " + std::to_string(r.tempo) + " " +
                      std::to_string(r.fromms) + " " + std::to_string(r.toms));
         Clock c(r.divisor, r.tempo);
         c.set(r.fromms, r.fromrem, r.ticks);
-        EXPECT_EQ(c.mstimetoticks(r.toms, r.torem), c.steppedticks(r.toms, r.torem));
+        EXPECT_EQ(c.mstimetoticks(r.toms, r.torem),
+                  quotientticks(r.divisor, r.tempo, Ms{r.fromms, r.fromrem}, r.ticks,
+                                Ms{r.toms, r.torem}));
     }
 }
 
@@ -224,8 +208,11 @@ TEST(Conversions, MicrosToTicks) {
     c.setunits(0);
     EXPECT_EQ(c.microstoticks(1000000, 500000), 0u);
     // A negative (SMPTE) division ends too: its factors of two are halved away like any.
+    // -6360 and 2^20 share 2^3, and 1000000 gives 2^6 more: 15625 * -795 / 2048, the
+    // product taken as unsigned 32 bits (4282545421). The arithmetic holds; the ticks mean
+    // nothing for such a division.
     c.setunits(-6360);
-    c.microstoticks(1000000, 1 << 20);
+    EXPECT_EQ(c.microstoticks(1000000, 1 << 20), 2091086u);
 }
 
 // The clocks as callbacks see them: deltatime() still at the previous event, the event at

@@ -118,23 +118,6 @@ TEST(Track, DeclaredLengthShorterThanTheEvents) {
     EXPECT_EQ(r.result, 1);
 }
 
-// Four bytes more than the events: they are the next chunk's tag, read as events.
-TEST(Track, DeclaredLengthLongerThanTheEvents) {
-    const std::vector<uint8_t> file = hexbytes(R"(
-        4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
-        4D 54 72 6B 00 00 00 08                      // MTrk, 8 bytes
-        00 FF 2F 00
-        4D 54 72 6B 00 00 00 04                      // delta 0x4D, then 54: no status
-        00 FF 2F 00
-    )");
-    RunResult r = runall(file);
-    EXPECT_EQ(r.log,
-              "header 2 2 96\ntrackstart 1 8 -1\ndeltatime 0\nendoftrack\ndeltatime 77\n"
-              "error illegal midi command 54\n");
-    EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(r.eventpos, 0x1B);
-}
-
 TEST(Track, LargePauses) {
     const std::vector<uint8_t> file = onetrack(hexbytes(R"(
         87 FF FF 7F 90 3C 40     // 0xFFFFFF: no warning
@@ -147,98 +130,153 @@ TEST(Track, LargePauses) {
               "warning Unrealistic large pause found\ndeltatime 268435455\nnoteon 0 60 66\n");
 }
 
-// The largest chunk length: the end must not wrap to a position before the chunk. The
-// track reads on to the end of the input and fails there.
-TEST(Track, LargestChunkLength) {
-    const std::vector<uint8_t> file = hexbytes(R"(
-        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
-        4D 54 72 6B FF FF FF FF                      // MTrk, 0xFFFFFFFF bytes
-        00 90 3C 40  00 FF 2F 00
-    )");
-    for (uint8_t load = 0; load <= 1; load++) {
-        SCOPED_TRACE(load);
-        RunResult r = runall(file, 0, load);
-        EXPECT_EQ(r.log,
-                  "header 0 1 96\ntrackstart 1 4294967295 0\ndeltatime 0\nnoteon 0 60 64\n"
-                  "deltatime 0\nendoftrack\nerror unexpected end of file\n"
-                  "error unexpected end of file\ndeltatime 0\nerror unexpected end of file\n");
-        EXPECT_EQ(r.result, 0);
-        EXPECT_EQ(r.eventpos, 0x1E);
-    }
-}
-
-// Cut short by the end of the input: the track still ends as usual, but neither it nor
-// the file is reported as read.
-struct CutCase {
+// A fault in the framing of a track or of an event, or an input cut short inside a track:
+// the log, the result and the position named, with the whole-input load off and on.
+struct FramingCase {
     const char* name;
-    const char* file;
+    std::vector<uint8_t> file;
     const char* log;
+    int result;
     int32_t eventpos;
 };
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
 
-class CutShort : public testing::TestWithParam<CutCase> {};
+class Framing : public testing::TestWithParam<FramingCase> {};
 
-TEST_P(CutShort, IsNotReportedAsRead) {
-    const CutCase& c = GetParam();
+TEST_P(Framing, LogResultAndPosition) {
+    const FramingCase& c = GetParam();
     for (uint8_t load = 0; load <= 1; load++) {
         SCOPED_TRACE(load);
-        RunResult r = runall(hexbytes(c.file), 0, load);
+        RunResult r = runall(c.file, 0, load);
         EXPECT_EQ(r.log, c.log);
-        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(r.result, c.result);
         EXPECT_EQ(r.eventpos, c.eventpos);
     }
 }
 
 #define HEAD "4D 54 68 64 00 00 00 06  00 00 00 01 00 60 "  // format 0, 1 track
 
-const CutCase cutcases[] = {
+const FramingCase framingcases[] = {
+    // Four bytes more than the events: they are the next chunk's tag, read as events.
+    {"declaredlongerthantheevents", hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
+        4D 54 72 6B 00 00 00 08                      // MTrk, 8 bytes
+        00 FF 2F 00
+        4D 54 72 6B 00 00 00 04                      // delta 0x4D, then 54: no status
+        00 FF 2F 00
+     )"),
+     "header 2 2 96\ntrackstart 1 8 -1\ndeltatime 0\nendoftrack\ndeltatime 77\n"
+     "error illegal midi command 54\n",
+     0, 0x1B},
+    // The largest chunk length: the end must not wrap to a position before the chunk. The
+    // track reads on to the end of the input and fails there.
+    {"largestchunklength", hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
+        4D 54 72 6B FF FF FF FF                      // MTrk, 0xFFFFFFFF bytes
+        00 90 3C 40  00 FF 2F 00
+     )"),
+     "header 0 1 96\ntrackstart 1 4294967295 0\ndeltatime 0\nnoteon 0 60 64\n"
+     "deltatime 0\nendoftrack\nerror unexpected end of file\n"
+     "error unexpected end of file\ndeltatime 0\nerror unexpected end of file\n",
+     0, 0x1E},
+    // The F7 must lie within the track: here it is the first byte of the next chunk's data.
+    {"f0lastinthetrack", hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
+        4D 54 72 6B 00 00 00 06                      // MTrk, 6 bytes
+        00 90 3C 40  00 F0                           // sysex opened at the end
+        4D 54 72 6B 00 00 00 04                      // MTrk, 4 bytes
+        F7 FF 2F 00                                  // an F7 in the next chunk
+     )"),
+     "header 2 2 96\ntrackstart 1 6 0\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "error end of sysex not found or sysex too large\n",
+     0, 0x1B},
+    {"f7afterthetrackends", hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
+        4D 54 72 6B 00 00 00 06                      // MTrk, 6 bytes
+        00 F0 03 01 02 03 F7                         // the F7 lies past the chunk
+     )"),
+     "header 0 1 96\ntrackstart 1 6 -1\ndeltatime 0\n"
+     "error end of sysex not found or sysex too large\n",
+     0, 0x17},
+    // The largest length a variable-length quantity holds, in a track that is as long as
+    // it says: the data are not there, so the input ends inside the track.
+    {"largestmetalengthpasttheinput", hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
+        4D 54 72 6B 10 00 00 0A                      // MTrk, 0x1000000A bytes
+        00 FF 7F FF FF FF 7F                         // meta 7F, length 0x0FFFFFFF
+        00 90 3C 40
+     )"),
+     "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
+     "trackstart 1 268435466 -1\ndeltatime 0\n"
+     "warning midi event larger than internal bufsize ignored\n"
+     "metaevent 127 268435455 null\n"
+     "error unexpected end of file\nerror unexpected end of file\n"
+     "deltatime 0\nerror unexpected end of file\n",
+     0, 0x16 + 7 + 0x0FFFFFFF},
+    // The meta event jumps past the chunk's declared end, which lies past the input: nothing
+    // was read past the input, but the track is not all there.
+    {"metaskippasttheinput", hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
+        4D 54 72 6B 00 00 08 00                      // MTrk, 2048 bytes, 5 of them here
+        00 FF 7F A0 00                               // meta 7F, length 4096
+     )"),
+     "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
+     "trackstart 1 2048 -1\ndeltatime 0\n"
+     "warning midi event larger than internal bufsize ignored\n"
+     "metaevent 127 4096 null\nerror unexpected end of file\ntrackend 1\n",
+     0, 0x17},
+    // Cut short by the end of the input: the track still ends as usual, but neither it
+    // nor the file is reported as read.
     // Two channels end the scan before the cut, so the event loop meets it.
-    {"insidetext", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42",
+    {"insidetext",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 01 05 41 42"),
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntextevent 1 5 text null\n"
      "trackend 1\n",
-     0x1F},
+     0, 0x1F},
     {"insidetimesignature",
-     HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 58 04 04 02",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 58 04 04 02"),
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nmetaevent 88 4 null\n"
      "trackend 1\n",
-     0x1F},
+     0, 0x1F},
     {"insidesequencenumber",
-     HEAD "4D 54 72 6B 00 00 00 0D  00 90 3C 40 00 91 3C 40  00 FF 00 02 01",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0D  00 90 3C 40 00 91 3C 40  00 FF 00 02 01"),
      "header 0 1 96\ntrackstart 1 13 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nseqnumber 0\ntrackend 1\n",
-     0x1F},
+     0, 0x1F},
     {"insidesmpteoffset",
-     HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 54 05 01 02",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 54 05 01 02"),
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntrackend 1\n",
-     0x1F},
-    {"insidetempo", HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1",
+     0, 0x1F},
+    {"insidetempo",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0E  00 90 3C 40 00 91 3C 40  00 FF 51 03 07 A1"),
      "header 0 1 96\ntrackstart 1 14 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\ntempo 0\ntrackend 1\n",
-     0x1F},
-    {"insidechannelprefix", HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01",
+     0, 0x1F},
+    {"insidechannelprefix",
+     hexbytes(HEAD "4D 54 72 6B 00 00 00 0C  00 90 3C 40 00 91 3C 40  00 FF 20 01"),
      "header 0 1 96\ntrackstart 1 12 -2\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nchannelprefix -1\n"
      "trackend 1\n",
-     0x1F},
+     0, 0x1F},
     // The scan meets the cut first: its report comes before trackstart and no event is
     // read; the chunk's tag is the position named.
-    {"insidethescan", HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42",
-     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 6 -1\ntrackend 1\n", 0x0E},
-    {"insidethelength", HEAD "4D 54 72 6B 00 00",
-     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 0 -1\ntrackend 1\n", 0x0E},
-    {"insidethetag", HEAD "4D 54",
-     "header 0 1 96\nerror unexpected end of file\nerror missing midi track MTrk\n", 0x0E},
+    {"insidethescan", hexbytes(HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42"),
+     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 6 -1\ntrackend 1\n", 0, 0x0E},
+    {"insidethelength", hexbytes(HEAD "4D 54 72 6B 00 00"),
+     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 0 -1\ntrackend 1\n", 0, 0x0E},
+    {"insidethetag", hexbytes(HEAD "4D 54"),
+     "header 0 1 96\nerror unexpected end of file\nerror missing midi track MTrk\n", 0, 0x0E},
     // A second track: the first one's cut is not hidden by the failure of the next.
     {"firstoftwo",
-     "4D 54 68 64 00 00 00 06  00 02 00 02 00 60  4D 54 72 6B 00 00 00 08  00 FF 01 05 41",
-     "header 2 2 96\nerror unexpected end of file\ntrackstart 1 8 -1\ntrackend 1\n", 0x0E},
+     hexbytes(
+         "4D 54 68 64 00 00 00 06  00 02 00 02 00 60  4D 54 72 6B 00 00 00 08  00 FF 01 05 41"),
+     "header 2 2 96\nerror unexpected end of file\ntrackstart 1 8 -1\ntrackend 1\n", 0, 0x0E},
 };
-INSTANTIATE_TEST_SUITE_P(Reader, CutShort, testing::ValuesIn(cutcases),
-                         [](const testing::TestParamInfo<CutCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Reader, Framing, testing::ValuesIn(framingcases),
+                         [](const testing::TestParamInfo<FramingCase>& i) { return i.param.name; });
 
 // The progress lines of a run over count timing clocks, two bytes each, against the
 // percentages of their positions worked out here.

@@ -1,11 +1,164 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "support/program.h"
 #include "support/support.h"
 #include "tool/splitfiles.h"
-#include "tool/splitseq/splitter.h"
+#include "tool/splitseq/splitseq.h"
+
+namespace {
+
+// The command-line rules every tool shares, once, over each program: its name, its path,
+// the option that takes a parameter, its usage text, another tool's option, which it does
+// not know, and its option without a parameter, if it has one. A tool joins with one row in
+// PROGRAMS. No rule reads an input, so none leaves a file.
+struct ProgramRow {
+    const char* name;
+    const char* path;
+    const char* option;
+    const char* usage;
+    const char* otheroption;
+    const char* flag;  // null: the rules of FLAGRULES do not apply
+};
+
+const ProgramRow PROGRAMS[] = {
+    {"splitseq", SPLITSEQ_PATH, "-prefix",
+     "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
+     "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
+     "-q\tbe quiet\n"
+     "-prefix out\tuses out as prefix for output filenames out*.mid\n"
+     "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
+     "-o", "-tempomap"},
+    {"mergeseq", MERGESEQ_PATH, "-o",
+     "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
+     "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
+     "-q\tbe quiet\n"
+     "-o out.mid\twrites the merged sequence to out.mid\n",
+     "-prefix", nullptr},
+};
+
+// In args and in the expected texts, OPTION stands for the program's option, OTHER for
+// the other tool's option, NAME for the program's name and USAGE for its usage text.
+const CliCase RULES[] = {
+    {"noarguments", {}, 1, "", "", true},
+    {"quietalone", {"-q"}, 1, "", "", true},
+    {"optionalone", {"OPTION"}, 1, "", "option OPTION needs a parameter\n", true},
+    {"quietthenoption", {"-q", "OPTION"}, 1, "", "option OPTION needs a parameter\n", true},
+    {"invalidoption", {"-x", "in.mid"}, 1, "", "invalid option -x\n", true},
+    {"hyphenalone", {"-", "in.mid"}, 1, "", "invalid option -\n", true},
+    {"doublehyphen", {"--", "in.mid"}, 1, "", "invalid option --\n", true},
+    // Exact and case-sensitive.
+    {"uppercasequiet", {"-Q", "in.mid"}, 1, "", "invalid option -Q\n", true},
+    {"optionwithvalue", {"OPTION=a", "in.mid"}, 1, "", "invalid option OPTION=a\n", true},
+    {"optionjoined", {"OPTIONa.mid", "in.mid"}, 1, "", "invalid option OPTIONa.mid\n", true},
+    {"otheroption", {"OTHER", "a", "in.mid"}, 1, "", "invalid option OTHER\n", true},
+    // The first bad option ends it; what follows is not looked at.
+    {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true},
+    {"missingfile", {"missing.mid"}, 1, "", "missing.mid: No such file or directory\n", false},
+    {"missingthenfile",
+     {"-q", "missing.mid", "in.mid"},
+     1,
+     "",
+     "missing.mid: No such file or directory\n",
+     false},
+    // An empty argument is a file name, not an option; perror() then prints no label.
+    {"emptyname", {""}, 1, "", "No such file or directory\n", false},
+    // --help and --version: exact, acted on where the loop meets them, and the end of it.
+    {"help", {"--help"}, 0, "USAGE", "", false},
+    {"version", {"--version"}, 0, "NAME seqfile 1.0.0 (2026-12-23)\n", "", false},
+    {"helpafterquiet", {"-q", "--help", "in.mid"}, 0, "USAGE", "", false},
+    {"helpbeforemissing", {"--help", "missing.mid"}, 0, "USAGE", "", false},
+    {"quiethelpbeforemissing", {"-q", "--help", "missing.mid"}, 0, "USAGE", "", false},
+    {"helpbeforebadoption", {"--help", "-x"}, 0, "USAGE", "", false},
+    {"versionbeforehelp",
+     {"--version", "--help"},
+     0,
+     "NAME seqfile 1.0.0 (2026-12-23)\n",
+     "",
+     false},
+    {"badoptionbeforehelp", {"-x", "--help"}, 1, "", "invalid option -x\n", true},
+    // The argument after the option is its parameter whatever it is: here no file is left.
+    {"optionnamedhelpalone", {"OPTION", "--help"}, 1, "", "", true},
+    {"singlehyphenhelp", {"-help", "in.mid"}, 1, "", "invalid option -help\n", true},
+    {"abbreviatedversion", {"--vers", "in.mid"}, 1, "", "invalid option --vers\n", true},
+    {"helpwithvalue", {"--help=all"}, 1, "", "invalid option --help=all\n", true},
+};
+
+// The rules of an option without a parameter, FLAG in args and texts, over the programs
+// that have one: a whole argument that sets what it stands for, may repeat, and is a
+// parameter after OPTION.
+const CliCase FLAGRULES[] = {
+    {"flagalone", {"FLAG"}, 1, "", "", true},
+    {"quietthenflag", {"-q", "FLAG"}, 1, "", "", true},
+    {"flagwithvalue", {"FLAG=1", "in.mid"}, 1, "", "invalid option FLAG=1\n", true},
+    {"flagjoined", {"FLAGin.mid"}, 1, "", "invalid option FLAGin.mid\n", true},
+    {"flagrepeated",
+     {"FLAG", "-q", "FLAG", "missing.mid"},
+     1,
+     "",
+     "missing.mid: No such file or directory\n",
+     false},
+    // The parameter of OPTION, so no file name is left.
+    {"optionnamedflag", {"OPTION", "FLAG"}, 1, "", "", true},
+    {"helpafterflag", {"FLAG", "--help", "missing.mid"}, 0, "USAGE", "", false},
+};
+
+std::vector<ProgramRow> flagged() {
+    std::vector<ProgramRow> rows;
+    for (const ProgramRow& p : PROGRAMS)
+        if (p.flag != nullptr)
+            rows.push_back(p);
+    return rows;
+}
+
+// text with OPTION, OTHER, FLAG and NAME replaced by the program's.
+std::string fill(std::string text, const ProgramRow& p) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"OPTION", p.option},
+                                     {"OTHER", p.otheroption},
+                                     {"FLAG", p.flag != nullptr ? p.flag : ""},
+                                     {"NAME", p.name},
+                                     {"USAGE", p.usage}}) {
+        for (size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+class ToolRules : public testing::TestWithParam<std::tuple<ProgramRow, CliCase>> {};
+
+TEST_P(ToolRules, StatusAndOutput) {
+    const ProgramRow& p = std::get<0>(GetParam());
+    const CliCase& c = std::get<1>(GetParam());
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args)
+        args.push_back(fill(arg, p));
+    std::string dir = scratchpath("");
+    ProgramRun r = runprogram(p.path, args, dir);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, fill(c.out, p));
+    EXPECT_EQ(r.err, fill(c.err, p) + (c.usage ? p.usage : ""));
+    EXPECT_EQ(leftovers(dir, {}), std::set<std::string>());
+}
+
+std::string rulename(const testing::TestParamInfo<std::tuple<ProgramRow, CliCase>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolRules,
+                         testing::Combine(testing::ValuesIn(PROGRAMS), testing::ValuesIn(RULES)),
+                         rulename);
+INSTANTIATE_TEST_SUITE_P(Flags, ToolRules,
+                         testing::Combine(testing::ValuesIn(flagged()),
+                                          testing::ValuesIn(FLAGRULES)),
+                         rulename);
+
+}  // namespace
 
 static const char* const USAGE =
     "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
@@ -30,45 +183,13 @@ static const struct {
     {"trailing.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60  00"},
 };
 
-static std::set<std::string> inputnames() {
-    std::set<std::string> names;
-    for (const auto& in : INPUTS)
-        names.insert(in.name);
-    return names;
-}
-
-struct CliCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* out;
-    const char* err;
-    bool usage;  // the usage text follows err
-};
-static void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
-
-static const char* const NOPARAM = "option -prefix needs a parameter\n";
-static const char* const NOFILE = "missing.mid: No such file or directory\n";
 static const char* const FORMAT0 = "This file is not midi format 2. Its format 0.\n";
 // Format 1 gets a hint at -tempomap; format 0 none.
 static const char* const FORMAT1 =
     "This file is not midi format 2. Its format 1.\n"
     "splitseq -tempomap splits it into one playable file per track.\n";
-static const char* const VERSION = "splitseq seqfile 1.0.0 (2026-12-23)\n";
 
 static const CliCase CASES[] = {
-    {"noarguments", {}, 1, "", "", true},
-    {"quietalone", {"-q"}, 1, "", "", true},
-    {"prefixalone", {"-prefix"}, 1, "", NOPARAM, true},
-    {"quietthenprefix", {"-q", "-prefix"}, 1, "", NOPARAM, true},
-    {"invalidoption", {"-x", "format2.mid"}, 1, "", "invalid option -x\n", true},
-    {"hyphenalone", {"-", "format2.mid"}, 1, "", "invalid option -\n", true},
-    {"doublehyphen", {"--", "format2.mid"}, 1, "", "invalid option --\n", true},
-    // Exact and case-sensitive.
-    {"uppercasequiet", {"-Q", "format2.mid"}, 1, "", "invalid option -Q\n", true},
-    {"prefixwithvalue", {"-prefix=a", "format2.mid"}, 1, "", "invalid option -prefix=a\n", true},
-    // The first bad option ends it; what follows is not looked at.
-    {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true},
     {"quiet", {"-q", "format2.mid"}, 0, "", "", false},
     {"notquiet", {"format2.mid"}, 0, "", "100%\r", false},
     {"repeatedoptions", {"-q", "-prefix", "a", "-prefix", "b", "format2.mid"}, 0, "", "", false},
@@ -79,10 +200,7 @@ static const CliCase CASES[] = {
     {"badoptionafterfile", {"format2.mid", "-x"}, 0, "", "100%\r", false},
     // Only the first file is read; the second would fail.
     {"twofiles", {"-q", "format2.mid", "nomthd.mid"}, 0, "", "", false},
-    {"missingfile", {"missing.mid"}, 1, "", NOFILE, false},
-    {"missingthenfile", {"-q", "missing.mid", "format2.mid"}, 1, "", NOFILE, false},
-    // An empty argument is a file name, not an option; perror() then prints no label.
-    {"emptyname", {""}, 1, "", "No such file or directory\n", false},
+    // The formats it does not split.
     {"format0", {"format0.mid"}, 1, "", FORMAT0, false},
     {"format1", {"-q", "format1.mid"}, 1, "", FORMAT1, false},
     // Faults in the data: the one message on standard output.
@@ -90,24 +208,12 @@ static const CliCase CASES[] = {
     {"headerlength7", {"length7.mid"}, 1, "// error: illegal midi header\n", "", false},
     {"format3", {"-q", "format3.mid"}, 1, "// error: invalid midi version\n", "", false},
     {"trailingbytes", {"trailing.mid"}, 0, "", "", false},
-    // --help and --version: exact, acted on where the loop meets them, and the end of it.
-    {"help", {"--help"}, 0, USAGE, "", false},
-    {"version", {"--version"}, 0, VERSION, "", false},
-    {"helpafterquiet", {"-q", "--help", "format2.mid"}, 0, USAGE, "", false},
-    {"helpbeforemissing", {"--help", "missing.mid"}, 0, USAGE, "", false},
-    {"helpbeforebadoption", {"--help", "-x"}, 0, USAGE, "", false},
-    {"versionbeforehelp", {"--version", "--help"}, 0, VERSION, "", false},
-    {"badoptionbeforehelp", {"-x", "--help"}, 1, "", "invalid option -x\n", true},
-    // The argument after -prefix is the prefix whatever it is; the run then splits.
+    // The argument after -prefix is the prefix whatever it is; the run then splits. Options
+    // after the file name, --help and --version too, are ignored.
     {"prefixnamedhelp", {"-prefix", "--help", "format2.mid"}, 0, "", "100%\r", false},
-    {"prefixnamedhelpalone", {"-prefix", "--help"}, 1, "", "", true},
     {"helpafterfile", {"format2.mid", "--help"}, 0, "", "100%\r", false},
     {"versionafterfile", {"-q", "format2.mid", "--version"}, 0, "", "", false},
-    {"singlehyphenhelp", {"-help", "format2.mid"}, 1, "", "invalid option -help\n", true},
-    {"abbreviatedversion", {"--vers", "format2.mid"}, 1, "", "invalid option --vers\n", true},
-    {"helpwithvalue", {"--help=all"}, 1, "", "invalid option --help=all\n", true},
-    // -tempomap: a whole argument without a parameter; it lets format 1 through only.
-    {"tempomapalone", {"-tempomap"}, 1, "", "", true},
+    // -tempomap on inputs: it lets format 1 through only, and only before the file name.
     {"tempomap", {"-tempomap", "empty1.mid"}, 0, "", "100%\r", false},
     {"tempomapquietprefix", {"-q", "-tempomap", "-prefix", "a", "empty1.mid"}, 0, "", "", false},
     {"tempomaprepeated", {"-tempomap", "-q", "-tempomap", "empty1.mid"}, 0, "", "", false},
@@ -116,12 +222,12 @@ static const CliCase CASES[] = {
     {"tempomapafterfile", {"-q", "empty1.mid", "-tempomap"}, 1, "", FORMAT1, false},
     // "-tempomap" is taken as the prefix, so format 1 is refused.
     {"prefixnamedtempomap", {"-q", "-prefix", "-tempomap", "empty1.mid"}, 1, "", FORMAT1, false},
-    {"tempomapwithvalue", {"-tempomap=1"}, 1, "", "invalid option -tempomap=1\n", true},
+    // Exact and case-sensitive.
     {"tempomapabbreviated", {"-tempo", "empty1.mid"}, 1, "", "invalid option -tempo\n", true},
     {"uppercasetempomap", {"-TEMPOMAP", "empty1.mid"}, 1, "", "invalid option -TEMPOMAP\n", true},
-    {"helpaftertempomap", {"-tempomap", "--help", "empty1.mid"}, 0, USAGE, "", false},
 };
 
+// splitseq's own cases: those that read an input.
 class ToolCommandLine : public testing::TestWithParam<CliCase> {};
 
 TEST_P(ToolCommandLine, StatusAndOutput) {
@@ -133,7 +239,7 @@ TEST_P(ToolCommandLine, StatusAndOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir, inputnames()), std::set<std::string>());
+    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), c.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolCommandLine, testing::ValuesIn(CASES),
@@ -169,7 +275,7 @@ TEST(ToolRun, ReadingStoppedWithoutAReportFails) {
         NoReportSplitter splitter(inputname);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        int status = runsplitter(splitter);
+        int status = splitter.split();
         std::string err = testing::internal::GetCapturedStderr();
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 1);

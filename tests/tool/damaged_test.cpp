@@ -10,16 +10,20 @@
 #include <utility>
 #include <vector>
 
-#include "support/program.h"
-#include "support/support.h"
+#include "splitfiles.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 Bytes repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
-
-Bytes hex(const char* text) { return hexbytes(text); }
+// The same zeros as hex text, for an expected output.
+std::string zeros(size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; i++)
+        text += "00 ";
+    return text;
+}
 
 const Bytes FIRST = hex(R"(
     00 90 3C 64         // note on
@@ -27,10 +31,7 @@ const Bytes FIRST = hex(R"(
     00 FF 2F 00
 )");
 // What the tool makes of FIRST.
-const Bytes FIRSTOUT = hex(R"(
-    4D 54 68 64 00 00 00 06 00 00 00 01 00 60     // format 0, one track, 96
-    4D 54 72 6B 00 00 00 13
-    00 FF 51 03 07 A1 20                          // the tool's own tempo
+const Bytes FIRSTOUT = splitout(R"(
     00 90 3C 64
     60 80 3C 40
     00 FF 2F 00
@@ -42,26 +43,14 @@ const char* const SCANSTOP = "00 90 3C 64  00 91 3C 64";
 
 // The output of a track that held SCANSTOP and then a fault after a delta of 0x20, or
 // after a delta that could not be read, or with the fault as its first event.
-const Bytes SCANSTOPOUT = hex(R"(
-    4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-    4D 54 72 6B 00 00 00 13
-    00 FF 51 03 07 A1 20
+const Bytes SCANSTOPOUT = splitout(R"(
     00 90 3C 64
     00 91 3C 64
     20 FF 2F 00         // the delta read before the fault
 )");
-const Bytes SCANSTOPNODELTAOUT = hex(R"(
-    4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-    4D 54 72 6B 00 00 00 13
-    00 FF 51 03 07 A1 20
+const Bytes SCANSTOPNODELTAOUT = splitout(R"(
     00 90 3C 64
     00 91 3C 64
-    00 FF 2F 00
-)");
-const Bytes EMPTYOUT = hex(R"(
-    4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-    4D 54 72 6B 00 00 00 0B
-    00 FF 51 03 07 A1 20
     00 FF 2F 00
 )");
 
@@ -195,10 +184,7 @@ std::vector<DamagedCase> cases() {
     c.push_back(truncated("cutindeltatime", "81", SCANSTOPNODELTAOUT));
     // The look-ahead for a pitch-bend sensitivity finds too few bytes: controller 101 is
     // written on its own, and the control change after it is cut short.
-    c.push_back(truncated("cutafterregisteredparameter", "20 B0 65 00  00 B0", hex(R"(
-        4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-        4D 54 72 6B 00 00 00 17
-        00 FF 51 03 07 A1 20
+    c.push_back(truncated("cutafterregisteredparameter", "20 B0 65 00  00 B0", splitout(R"(
         00 90 3C 64
         00 91 3C 64
         20 B0 65 00
@@ -245,12 +231,7 @@ std::vector<DamagedCase> cases() {
          TWOWRITING,
          0,
          {{"o1.mid", FIRSTOUT},
-          {"o2.mid", concat({hex(R"(
-                      4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-                      4D 54 72 6B 00 00 04 0D     // 7 + 1 + 1025 + 4
-                      00 FF 51 03 07 A1 20
-                      00 F0 87 7E)"),
-                             repeat(0x00, 1021), hex("F7  00 FF 2F 00")})}}});
+          {"o2.mid", splitout("00 F0 87 7E " + zeros(1021) + "F7  00 FF 2F 00")}}});
     // 40000 text bytes (82 B8 40): warned about by the channel scan and by the event, not
     // written, and its delta goes to the note after it.
     c.push_back({"meta40000bytes",
@@ -262,10 +243,7 @@ std::vector<DamagedCase> cases() {
                  "warning: midi event larger than internal bufsize ignored\n"
                  "midi write warning: event data missing, event not written\n",
                  0,
-                 {{"o1.mid", hex(R"(
-                     4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-                     4D 54 72 6B 00 00 00 0F
-                     00 FF 51 03 07 A1 20
+                 {{"o1.mid", splitout(R"(
                      18 90 3C 64          // 08 + 10
                      00 FF 2F 00
                  )")}}});
@@ -273,10 +251,7 @@ std::vector<DamagedCase> cases() {
     // The largest delta a file can hold, before an event and before the end of track, in
     // both tracks: each draws the reader's warning and the writer's.
     const Bytes maxdelta = hex("FF FF FF 7F 90 3C 64  FF FF FF 7F FF 2F 00");
-    const Bytes maxdeltaout = hex(R"(
-        4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-        4D 54 72 6B 00 00 00 15
-        00 FF 51 03 07 A1 20
+    const Bytes maxdeltaout = splitout(R"(
         FF FF FF 7F 90 3C 64
         FF FF FF 7F FF 2F 00
     )");
@@ -301,10 +276,7 @@ std::vector<DamagedCase> cases() {
                  "writing o1.mid\n" + twowarnings + twowarnings +
                      "midi write warning: delta time too large, clipped\n",
                  0,
-                 {{"o1.mid", hex(R"(
-                     4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-                     4D 54 72 6B 00 00 00 12
-                     00 FF 51 03 07 A1 20
+                 {{"o1.mid", splitout(R"(
                      FF FF FF 7F 90 3C 64
                      00 FF 2F 00
                  )")}}});

@@ -14,12 +14,7 @@
 namespace {
 
 const std::vector<uint8_t> INPUT = format2(96, {"00 90 3C 64  60 80 3C 40  00 FF 2F 00"});
-const char* const OUTPUT = R"(
-    4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-    4D 54 72 6B 00 00 00 13
-    00 FF 51 03 07 A1 20
-    00 90 3C 64  60 80 3C 40  00 FF 2F 00
-)";
+const std::vector<uint8_t> OUTPUT = splitout("00 90 3C 64  60 80 3C 40  00 FF 2F 00");
 
 // The scratch folder holds in.mid (INPUT), empty.mid, the folder dir and the FIFO fifo,
 // whose other end the test holds open with INPUT in it.
@@ -87,7 +82,7 @@ TEST_P(ToolInput, StatusAndOutput) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     if (c.written)
-        EXPECT_EQ(hexstring(readfile(scratchdir() + "out1.mid")), hexstring(hexbytes(OUTPUT)));
+        EXPECT_EQ(hexstring(readfile(scratchdir() + "out1.mid")), hexstring(OUTPUT));
     else
         EXPECT_FALSE(fileexists(scratchdir() + "out1.mid"));
 }

@@ -13,11 +13,6 @@ namespace {
 
 std::string filehex(const std::string& name) { return hexstring(readfile(scratchpath(name))); }
 
-// The output of a track that holds only its end of track at delta 0.
-const char* const EMPTYOUT =
-    "4D 54 68 64 00 00 00 06 00 00 00 01 00 60  4D 54 72 6B 00 00 00 0B"
-    "  00 FF 51 03 07 A1 20  00 FF 2F 00";
-
 TEST(SplitReadError, FinishesTheInterruptedFileFirst) {
     writefile(scratchpath("in.mid"), format2(96, {
                                                      "00 FF 2F 00",
@@ -31,11 +26,8 @@ TEST(SplitReadError, FinishesTheInterruptedFileFirst) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "// error: unexpected command byte F1\n");
     EXPECT_EQ(r.err, "writing out1.mid\nwriting out2.mid\n");
-    EXPECT_EQ(filehex("out1.mid"), hexstring(hexbytes(EMPTYOUT)));
-    EXPECT_EQ(filehex("out2.mid"), hexstring(hexbytes(R"(
-        4D 54 68 64 00 00 00 06 00 00 00 01 00 60
-        4D 54 72 6B 00 00 00 13     // the length of what was written
-        00 FF 51 03 07 A1 20
+    EXPECT_EQ(filehex("out1.mid"), hexstring(EMPTYOUT));
+    EXPECT_EQ(filehex("out2.mid"), hexstring(splitout(R"(
         00 90 3C 64
         60 80 3C 40
         30 FF 2F 00                 // with the delta read before the bad event
@@ -60,7 +52,7 @@ TEST(SplitReadError, OtherChunkInPlaceOfATrack) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "// error: missing midi track MTrk\n");
     EXPECT_EQ(r.err, "writing out1.mid\n");
-    EXPECT_EQ(filehex("out1.mid"), hexstring(hexbytes(EMPTYOUT)));
+    EXPECT_EQ(filehex("out1.mid"), hexstring(EMPTYOUT));
     EXPECT_FALSE(fileexists(scratchpath("out2.mid")));
 }
 
@@ -79,15 +71,13 @@ TEST(SplitReadError, InputCutShortInsideALongTrack) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "// error: unexpected end of file\n");
     EXPECT_EQ(r.err, "writing out1.mid\n");
-    // 7 + 4 + 3 + 199 * 6 + 4 = 1212 bytes in the track: the notes with running status
-    // (a note off of velocity 0 after a note on keeps the note-on status).
-    std::string expected =
-        "4D 54 68 64 00 00 00 06 00 00 00 01 00 60  4D 54 72 6B 00 00 04 BC"
-        "  00 FF 51 03 07 A1 20  00 90 3C 64  00 3C 00 ";
+    // The notes with running status (a note off of velocity 0 after a note on keeps the
+    // note-on status).
+    std::string expected = "00 90 3C 64  00 3C 00 ";
     for (int i = 1; i < 200; i++)
         expected += "00 3C 64  00 3C 00 ";
     expected += "00 FF 2F 00";
-    EXPECT_EQ(filehex("out1.mid"), hexstring(hexbytes(expected.c_str())));
+    EXPECT_EQ(filehex("out1.mid"), hexstring(splitout(expected)));
 }
 
 TEST(SplitOutputName, TooLongStopsBeforeCreatingTheFile) {
@@ -105,7 +95,7 @@ TEST(SplitOutputName, TooLongStopsBeforeCreatingTheFile) {
         err += "writing " + prefix + std::to_string(i) + ".mid\n";
     EXPECT_EQ(r.err, err + "output file name too long\n");
     for (int i = 1; i <= 9; i++)
-        EXPECT_EQ(filehex(prefix + std::to_string(i) + ".mid"), hexstring(hexbytes(EMPTYOUT)))
+        EXPECT_EQ(filehex(prefix + std::to_string(i) + ".mid"), hexstring(EMPTYOUT))
             << "track " << i;
     EXPECT_FALSE(fileexists(scratchpath(prefix + "10.mid")));
 }
@@ -136,7 +126,7 @@ TEST(SplitOutputName, HardLinkToTheInput) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "writing out1.mid\nout2.mid: output file is the input file\n");
-    EXPECT_EQ(filehex("out1.mid"), hexstring(hexbytes(EMPTYOUT)));
+    EXPECT_EQ(filehex("out1.mid"), hexstring(EMPTYOUT));
     EXPECT_EQ(filehex("in.mid"), hexstring(input));
 }
 
@@ -163,7 +153,7 @@ TEST(SplitWriteError, FullDeviceFailsOneFileAndTheRestAreWritten) {
               "writing out1.mid\n"
               "midi write error: write error (maybe disk full)\n"
               "writing out2.mid\n");
-    EXPECT_EQ(filehex("out2.mid"), hexstring(hexbytes(EMPTYOUT)));
+    EXPECT_EQ(filehex("out2.mid"), hexstring(EMPTYOUT));
 }
 
 TEST(SplitWriteError, FullDeviceOnTheLastFile) {
@@ -178,7 +168,7 @@ TEST(SplitWriteError, FullDeviceOnTheLastFile) {
               "writing out1.mid\n"
               "writing out2.mid\n"
               "midi write error: write error (maybe disk full)\n");
-    EXPECT_EQ(filehex("out1.mid"), hexstring(hexbytes(EMPTYOUT)));
+    EXPECT_EQ(filehex("out1.mid"), hexstring(EMPTYOUT));
 }
 
 }  // namespace

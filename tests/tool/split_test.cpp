@@ -11,20 +11,13 @@
 
 namespace {
 
-std::vector<uint8_t> hex(const std::string& text) { return hexbytes(text.c_str()); }
-
-// What every output file begins with: the header chunk of a format-0 file with one track
-// at 96 ticks per quarter note; and, first in its track, the tempo 500000 at delta 0.
-const std::string HEAD96 = "4D 54 68 64 00 00 00 06 00 00 00 01 00 60 ";
-const std::string TEMPO = "00 FF 51 03 07 A1 20 ";
-
 // One track in, one file out, run with -q: the file's bytes and what stderr holds.
 struct TrackCase {
     const char* name;
     int division;
-    std::string input;          // the body of the one MTrk chunk
-    std::string expected;       // the whole of out1.mid
-    std::string warnings = "";  // standard error after "writing out1.mid\n"
+    std::string input;              // the body of the one MTrk chunk
+    std::vector<uint8_t> expected;  // the whole of out1.mid
+    std::string warnings = "";      // standard error after "writing out1.mid\n"
 };
 
 void PrintTo(const TrackCase& c, std::ostream* os) { *os << c.name; }
@@ -38,38 +31,29 @@ TEST_P(SplitTrack, WritesTheTrackAsFormat0) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "writing out1.mid\n" + c.warnings);
-    EXPECT_EQ(hexstring(readfile(scratchpath("out1.mid"))), hexstring(hex(c.expected)));
+    EXPECT_EQ(hexstring(readfile(scratchpath("out1.mid"))), hexstring(c.expected));
     EXPECT_FALSE(fileexists(scratchpath("out2.mid")));
 }
 
 const TrackCase trackcases[] = {
-    {"emptychunk", 96, "",
-     HEAD96 + "4D 54 72 6B 00 00 00 0B" + TEMPO +
-         "00 FF 2F 00      // the writer's own end of track"},
-    {"onlyendoftrack", 96, "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 0B" + TEMPO + "00 FF 2F 00"},
+    {"emptychunk", 96, "", splitout("00 FF 2F 00      // the writer's own end of track")},
+    {"onlyendoftrack", 96, "00 FF 2F 00", splitout("00 FF 2F 00")},
     {"endoftrackat480", 96, "83 60 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 0C" + TEMPO +
-         "83 60 FF 2F 00   // the track keeps its length of 480 ticks"},
-    {"division480", 480, "00 FF 2F 00",
-     "4D 54 68 64 00 00 00 06 00 00 00 01 01 E0   // division 480\n"
-     "4D 54 72 6B 00 00 00 0B" +
-         TEMPO + "00 FF 2F 00"},
+     splitout("83 60 FF 2F 00   // the track keeps its length of 480 ticks")},
+    {"division480", 480, "00 FF 2F 00", splitout("00 FF 2F 00", 480)},
     {"keysignaturedroppeddeltacarried", 96,
      "00 FF 59 02 00 00   // C major\n"
      "60 90 3C 64         // note on 96 ticks later\n"
      "60 3C 00            // note off by running status\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 12" + TEMPO +
-         "60 90 3C 64  // still at tick 96\n"
-         "60 3C 00\n"
-         "00 FF 2F 00"},
+     splitout("60 90 3C 64  // still at tick 96\n"
+              "60 3C 00\n"
+              "00 FF 2F 00")},
     {"owntempoafterthefixedone", 96,
      "00 FF 51 03 06 1A 80   // 400000\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 12" + TEMPO +
-         "00 FF 51 03 06 1A 80   // both at delta 0, the track's own second\n"
-         "00 FF 2F 00"},
+     splitout("00 FF 51 03 06 1A 80   // both at delta 0, the track's own second\n"
+              "00 FF 2F 00")},
     {"resetsdroppedothersysexcopied", 96,
      "00 F0 05 7E 7F 09 01 F7                     // GM system on\n"
      "10 F0 0A 41 10 42 12 40 00 7F 00 41 F7      // GS reset\n"
@@ -77,59 +61,52 @@ const TrackCase trackcases[] = {
      "10 F0 08 43 10 4C 00 00 7E 00 F7            // XG system on\n"
      "10 F0 05 7E 7F 09 02 F7                     // GM system off: not recognised\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 13" + TEMPO +
-         "40 F0 05 7E 7F 09 02 F7   // the four deltas of the resets added up\n"
-         "00 FF 2F 00"},
+     splitout("40 F0 05 7E 7F 09 02 F7   // the four deltas of the resets added up\n"
+              "00 FF 2F 00")},
     {"bendrangeasthreecontrols", 96,
      "60 B0 65 00 00 B0 64 00 00 B0 06 0C   // pitch-bend sensitivity 12\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 17" + TEMPO +
-         "60 B0 65 00 00 B0 64 00 00 B0 06 0C\n"
-         "00 FF 2F 00"},
+     splitout("60 B0 65 00 00 B0 64 00 00 B0 06 0C\n"
+              "00 FF 2F 00")},
     {"parameternumbersbyrunningstatus", 96,
      "60 B0 65 00 00 64 00 00 06 0C   // not merged: running status\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 17" + TEMPO +
-         "60 B0 65 00 00 B0 64 00 00 B0 06 0C   // control statuses are always written\n"
-         "00 FF 2F 00"},
+     splitout("60 B0 65 00 00 B0 64 00 00 B0 06 0C   // control statuses are always written\n"
+              "00 FF 2F 00")},
     {"noteoffrewrittenbyrunningstatus", 96,
      "00 90 3C 64    // note on\n"
      "60 80 3C 00    // note off of velocity 0\n"
      "00 80 3E 40    // note off of velocity 64\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 16" + TEMPO +
-         "00 90 3C 64\n"
-         "60 3C 00       // a note on of velocity 0 without its status\n"
-         "00 80 3E 40    // a real velocity stays a note off\n"
-         "00 FF 2F 00"},
+     splitout("00 90 3C 64\n"
+              "60 3C 00       // a note on of velocity 0 without its status\n"
+              "00 80 3E 40    // a real velocity stays a note off\n"
+              "00 FF 2F 00")},
     {"noteoffkeptwithoutnoteonbefore", 96,
      "00 80 3C 00    // note off of velocity 0 first: the last status is the tempo's\n"
      "00 91 3C 64    // note on, channel 1\n"
      "00 80 3C 00    // note off of velocity 0, channel 0\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 17" + TEMPO +
-         "00 80 3C 00\n"
-         "00 91 3C 64\n"
-         "00 90 3C 00    // a note on of velocity 0, with its status for channel 0\n"
-         "00 FF 2F 00"},
+     splitout("00 80 3C 00\n"
+              "00 91 3C 64\n"
+              "00 90 3C 00    // a note on of velocity 0, with its status for channel 0\n"
+              "00 FF 2F 00")},
     {"metabetweennotesbreaksrunningstatus", 96,
      "00 90 3C 40\n"
      "00 FF 01 03 61 62 63   // text \"abc\"\n"
      "00 3C 00               // note off by running status across the text\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 1A" + TEMPO +
-         "00 90 3C 40\n"
-         "00 FF 01 03 61 62 63\n"
-         "00 80 3C 00            // after a meta the note status is written again\n"
-         "00 FF 2F 00"},
+     splitout("00 90 3C 40\n"
+              "00 FF 01 03 61 62 63\n"
+              "00 80 3C 00            // after a meta the note status is written again\n"
+              "00 FF 2F 00")},
     {"notestatuskeptbeforehighdatabyte", 96,
      "00 90 3C 64\n"
      "00 90 C8 64    // a note on whose first data byte is C8\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 13" + TEMPO +
-         "00 90 3C 64\n"
-         "00 90 C8 64    // without its status C8 would read as a program change\n"
-         "00 FF 2F 00"},
+     splitout("00 90 3C 64\n"
+              "00 90 C8 64    // without its status C8 would read as a program change\n"
+              "00 FF 2F 00")},
     {"undecodedmetacopiedunchanged", 96,
      "00 FF 7F 03 00 00 41      // sequencer specific\n"
      "00 FF 20 02 00 00         // channel prefix of the wrong length\n"
@@ -139,15 +116,14 @@ const TrackCase trackcases[] = {
      "00 FF 54 04 01 02 03 04   // SMPTE offset of the wrong length\n"
      "00 FF 0A 02 68 69         // text type 10, which has no name\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 38" + TEMPO +
-         "00 FF 7F 03 00 00 41\n"
-         "00 FF 20 02 00 00\n"
-         "00 FF 59 02 08 00\n"
-         "00 FF 58 03 06 03 18\n"
-         "00 FF 00 01 05\n"
-         "00 FF 54 04 01 02 03 04\n"
-         "00 FF 0A 02 68 69\n"
-         "00 FF 2F 00"},
+     splitout("00 FF 7F 03 00 00 41\n"
+              "00 FF 20 02 00 00\n"
+              "00 FF 59 02 08 00\n"
+              "00 FF 58 03 06 03 18\n"
+              "00 FF 00 01 05\n"
+              "00 FF 54 04 01 02 03 04\n"
+              "00 FF 0A 02 68 69\n"
+              "00 FF 2F 00")},
     {"droppedmetadeltascarried", 96,
      "00 FF 00 02 00 07         // sequence number\n"
      "10 FF 20 01 03            // channel prefix\n"
@@ -156,33 +132,29 @@ const TrackCase trackcases[] = {
      "10 FF 59 02 FD 01         // key signature\n"
      "10 90 3C 64\n"
      "20 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO +
-         "50 90 3C 64      // at tick 80 as in the input\n"
-         "20 FF 2F 00"},
+     splitout("50 90 3C 64      // at tick 80 as in the input\n"
+              "20 FF 2F 00")},
     {"largepausewarnedtwice", 96,
      "88 80 80 00 90 3C 64   // note on after 0x1000000 ticks\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 12" + TEMPO +
-         "88 80 80 00 90 3C 64\n"
-         "00 FF 2F 00",
+     splitout("88 80 80 00 90 3C 64\n"
+              "00 FF 2F 00"),
      "warning: Unrealistic large pause found\n"
      "midi write warning: generating unrealistic large pause\n"},
     {"invalidvalueswarnedandcopied", 96,
      "00 B0 07 90   // volume 0x90\n"
      "00 C0 85      // program 0x85\n"
      "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 12" + TEMPO +
-         "00 B0 07 90\n"
-         "00 C0 85\n"
-         "00 FF 2F 00",
+     splitout("00 B0 07 90\n"
+              "00 C0 85\n"
+              "00 FF 2F 00"),
      "warning: invalid control value used\n"
      "warning: invalid program used\n"},
     {"eventsafterendoftrackkept", 96,
      "10 FF 2F 00   // end of track inside the chunk\n"
      "20 90 3C 64   // and an event after it\n",
-     HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO +
-         "30 90 3C 64\n"
-         "00 FF 2F 00"},
+     splitout("30 90 3C 64\n"
+              "00 FF 2F 00")},
     {"everykindofevent", 96,
      "01 FF 00 02 00 01            // sequence number: dropped\n"
      "01 FF 01 04 74 65 78 74      // text\n"
@@ -223,35 +195,34 @@ const TrackCase trackcases[] = {
      "01 F0 0A 41 10 42 12 40 00 7F 7F 42 F7   // GS exit: dropped\n"
      "01 F0 08 43 10 4C 00 00 7E 00 F7         // XG system on: dropped\n"
      "01 FF 2F 00                  // end of track: the writer writes its own\n",
-     HEAD96 + "4D 54 72 6B 00 00 00 CD" + TEMPO +
-         "02 FF 01 04 74 65 78 74\n"
-         "01 FF 02 01 63\n"
-         "01 FF 03 01 74\n"
-         "01 FF 04 01 69\n"
-         "01 FF 05 01 6C\n"
-         "01 FF 06 01 6D\n"
-         "01 FF 07 01 71\n"
-         "01 FF 0F 00\n"
-         "03 FF 51 03 07 A1 20\n"
-         "02 FF 58 04 03 02 18 08\n"
-         "02 FF 7F 02 01 02\n"
-         "01 80 3C 40\n"
-         "01 90 3C 64\n"
-         "01 A0 3C 20\n"
-         "01 B0 00 01  01 B0 01 02  01 B0 02 03  01 B0 04 04\n"
-         "01 B0 05 05  01 B0 06 06  01 B0 07 07  01 B0 0A 08\n"
-         "01 B0 0B 09  01 B0 20 0A  01 B0 40 0B  01 B0 5B 0C\n"
-         "01 B0 5D 0D  01 B0 60 0E  01 B0 61 0F  01 B0 64 10\n"
-         "01 B0 65 11  01 B0 03 12\n"
-         "01 B0 65 00 00 B0 64 00 00 B0 06 02\n"
-         "01 C0 05\n"
-         "01 D0 40\n"
-         "01 E0 00 40\n"
-         "01 F2 01 02\n"
-         "01 F3 03\n"
-         "01 F6  01 F8  01 FA  01 FB  01 FC  01 FE\n"
-         "01 F0 03 01 02 F7\n"
-         "05 FF 2F 00   // the deltas of the four resets and the end of track\n"},
+     splitout("02 FF 01 04 74 65 78 74\n"
+              "01 FF 02 01 63\n"
+              "01 FF 03 01 74\n"
+              "01 FF 04 01 69\n"
+              "01 FF 05 01 6C\n"
+              "01 FF 06 01 6D\n"
+              "01 FF 07 01 71\n"
+              "01 FF 0F 00\n"
+              "03 FF 51 03 07 A1 20\n"
+              "02 FF 58 04 03 02 18 08\n"
+              "02 FF 7F 02 01 02\n"
+              "01 80 3C 40\n"
+              "01 90 3C 64\n"
+              "01 A0 3C 20\n"
+              "01 B0 00 01  01 B0 01 02  01 B0 02 03  01 B0 04 04\n"
+              "01 B0 05 05  01 B0 06 06  01 B0 07 07  01 B0 0A 08\n"
+              "01 B0 0B 09  01 B0 20 0A  01 B0 40 0B  01 B0 5B 0C\n"
+              "01 B0 5D 0D  01 B0 60 0E  01 B0 61 0F  01 B0 64 10\n"
+              "01 B0 65 11  01 B0 03 12\n"
+              "01 B0 65 00 00 B0 64 00 00 B0 06 02\n"
+              "01 C0 05\n"
+              "01 D0 40\n"
+              "01 E0 00 40\n"
+              "01 F2 01 02\n"
+              "01 F3 03\n"
+              "01 F6  01 F8  01 FA  01 FB  01 FC  01 FE\n"
+              "01 F0 03 01 02 F7\n"
+              "05 FF 2F 00   // the deltas of the four resets and the end of track\n")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitTrack, testing::ValuesIn(trackcases),
@@ -274,22 +245,21 @@ std::string longsysex() {
 // it, so that a reader that goes by the prefix frames it the same way.
 const std::string CORRECTED = "midi write warning: sysex length prefix corrected\n";
 const TrackCase sysexcases[] = {
-    {"oneshort", 96, "00 F0 02 43 10 F7  00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 11" + TEMPO + "00 F0 03 43 10 F7  00 FF 2F 00", CORRECTED},
+    {"oneshort", 96, "00 F0 02 43 10 F7  00 FF 2F 00", splitout("00 F0 03 43 10 F7  00 FF 2F 00"),
+     CORRECTED},
     // The reader hands on F0 02 43 10 F7 whole; its F0 is written once.
     {"wholeevent", 96, "00 F0 F0 02 43 10 F7  00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 11" + TEMPO + "00 F0 03 43 10 F7  00 FF 2F 00", CORRECTED},
-    {"onlyf7", 96, "00 F0 F7  00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO + "00 F0 01 F7  00 FF 2F 00", CORRECTED},
-    {"twobytecount", 96, "00 F0 81 00 41 F7  00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 10" + TEMPO + "00 F0 02 41 F7  00 FF 2F 00", CORRECTED},
-    {"countunfinished", 96, "00 F0 81 F7  00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 10" + TEMPO + "00 F0 02 81 F7  00 FF 2F 00", CORRECTED},
+     splitout("00 F0 03 43 10 F7  00 FF 2F 00"), CORRECTED},
+    {"onlyf7", 96, "00 F0 F7  00 FF 2F 00", splitout("00 F0 01 F7  00 FF 2F 00"), CORRECTED},
+    {"twobytecount", 96, "00 F0 81 00 41 F7  00 FF 2F 00", splitout("00 F0 02 41 F7  00 FF 2F 00"),
+     CORRECTED},
+    {"countunfinished", 96, "00 F0 81 F7  00 FF 2F 00", splitout("00 F0 02 81 F7  00 FF 2F 00"),
+     CORRECTED},
     // Not one of the resets, so it is copied, as it stands.
     {"wellformed", 96, "00 F0 05 7E 7F 09 02 F7  00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 13" + TEMPO + "00 F0 05 7E 7F 09 02 F7  00 FF 2F 00"},
+     splitout("00 F0 05 7E 7F 09 02 F7  00 FF 2F 00")},
     {"wellformed128", 96, "00 F0 " + longsysex() + "00 FF 2F 00",
-     HEAD96 + "4D 54 72 6B 00 00 00 8F" + TEMPO + "00 F0 " + longsysex() + "00 FF 2F 00"},
+     splitout("00 F0 " + longsysex() + "00 FF 2F 00")},
 };
 
 INSTANTIATE_TEST_SUITE_P(SysexPrefix, SplitTrack, testing::ValuesIn(sysexcases),
@@ -305,13 +275,10 @@ const std::vector<std::string> threetracks = {
     "00 90 3C 64  60 3C 00  00 FF 2F 00",
 };
 
-const char* const threeout[] = {
-    "4D 54 68 64 00 00 00 06 00 00 00 01 00 60  4D 54 72 6B 00 00 00 0B"
-    "  00 FF 51 03 07 A1 20  00 FF 2F 00",
-    "4D 54 68 64 00 00 00 06 00 00 00 01 00 60  4D 54 72 6B 00 00 00 0C"
-    "  00 FF 51 03 07 A1 20  83 60 FF 2F 00",
-    "4D 54 68 64 00 00 00 06 00 00 00 01 00 60  4D 54 72 6B 00 00 00 12"
-    "  00 FF 51 03 07 A1 20  00 90 3C 64  60 3C 00  00 FF 2F 00",
+const std::vector<uint8_t> threeout[] = {
+    EMPTYOUT,
+    splitout("83 60 FF 2F 00"),
+    splitout("00 90 3C 64  60 3C 00  00 FF 2F 00"),
 };
 
 TEST(SplitFile, ThreeTracksGiveThreeFilesWithProgressBetween) {
@@ -325,7 +292,7 @@ TEST(SplitFile, ThreeTracksGiveThreeFilesWithProgressBetween) {
               "writing out3.mid\n81 %\r87 %\r93 %\r100%\r");
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(hexstring(readfile(scratchpath("out" + std::to_string(i + 1) + ".mid"))),
-                  hexstring(hexbytes(threeout[i])))
+                  hexstring(threeout[i]))
             << "track " << i + 1;
     EXPECT_FALSE(fileexists(scratchpath("out4.mid")));
 }
@@ -336,7 +303,7 @@ TEST(SplitFile, QuietStillNamesEveryFile) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "writing out1.mid\nwriting out2.mid\nwriting out3.mid\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out3.mid"))), hexstring(hexbytes(threeout[2])));
+    EXPECT_EQ(hexstring(readfile(scratchpath("out3.mid"))), hexstring(threeout[2]));
 }
 
 TEST(SplitFile, ExistingOutputIsOverwritten) {
@@ -344,7 +311,7 @@ TEST(SplitFile, ExistingOutputIsOverwritten) {
     writefile(scratchpath("out1.mid"), std::vector<uint8_t>(100, 0x55));
     ProgramRun r = split({"-q", "in.mid"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(hexstring(readfile(scratchpath("out1.mid"))), hexstring(hexbytes(threeout[0])));
+    EXPECT_EQ(hexstring(readfile(scratchpath("out1.mid"))), hexstring(threeout[0]));
 }
 
 struct PrefixCase {
@@ -367,8 +334,8 @@ TEST_P(SplitPrefix, NamesTheFilesAfterThePrefix) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "writing " + c.first + "\nwriting " + second + "\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath(c.first))), hexstring(hexbytes(threeout[0])));
-    EXPECT_EQ(hexstring(readfile(scratchpath(second))), hexstring(hexbytes(threeout[1])));
+    EXPECT_EQ(hexstring(readfile(scratchpath(c.first))), hexstring(threeout[0]));
+    EXPECT_EQ(hexstring(readfile(scratchpath(second))), hexstring(threeout[1]));
     EXPECT_FALSE(fileexists(scratchpath("out1.mid")));
 }
 
@@ -409,15 +376,14 @@ TEST(SplitFile, LongMetaEventIsLeftOut) {
               "writing out1.mid\n"
               "warning: midi event larger than internal bufsize ignored\n"
               "midi write warning: event data missing, event not written\n");
-    EXPECT_EQ(
-        hexstring(readfile(scratchpath("out1.mid"))),
-        hexstring(hex(HEAD96 + "4D 54 72 6B 00 00 00 0F" + TEMPO + "30 90 3C 64  00 FF 2F 00")));
+    EXPECT_EQ(hexstring(readfile(scratchpath("out1.mid"))),
+              hexstring(splitout("30 90 3C 64  00 FF 2F 00")));
 }
 
 // The sample that `make run` splits: each sequence as the tool must write it.
-const char* const SAMPLEOUT[] = {
-    R"(4D 54 68 64 00 00 00 06 00 00 00 01 00 60   4D 54 72 6B 00 00 00 7A
-       00 FF 51 03 07 A1 20             // the fixed tempo
+const std::vector<uint8_t> SAMPLEOUT[] = {
+    // After the fixed tempo:
+    splitout(R"(
        00 FF 03 06 4D 65 6C 6F 64 79    // track name "Melody"
        00 FF 51 03 07 A1 20             // the track's own tempo
        00 FF 58 04 04 02 18 08          // 4/4; the key signature after it is gone
@@ -430,25 +396,23 @@ const char* const SAMPLEOUT[] = {
        00 90 43 60  30 E0 00 48  30 E0 00 40
        60 80 43 00                      // velocity 0 after a bend: a note off
        00 90 40 50  60 80 40 40  00 90 3C 50  83 00 3C 00
-       00 FF 2F 00)",
-    R"(4D 54 68 64 00 00 00 06 00 00 00 01 00 60   4D 54 72 6B 00 00 00 56
-       00 FF 51 03 07 A1 20
+       00 FF 2F 00)"),
+    splitout(R"(
        00 F0 08 43 10 4C 08 01 03 01 F7 // the GM reset before it is gone
        00 FF 03 04 42 61 73 73          // track name "Bass"
        00 C1 21
        00 B1 65 00 00 B1 64 00 00 B1 06 02
        00 B1 40 7F  00 91 24 64  83 00 81 24 40  00 91 2B 64  40 A1 2B 50  40 D1 30
        82 00 81 2B 40  00 B1 40 00  00 91 29 64  86 00 29 00
-       60 FF 2F 00)",
-    R"(4D 54 68 64 00 00 00 06 00 00 00 01 00 60   4D 54 72 6B 00 00 00 4A
-       00 FF 51 03 07 A1 20
+       60 FF 2F 00)"),
+    splitout(R"(
        00 FF 02 05 28 63 29 20 78       // copyright; port and SMPTE offset are gone
        00 FF 7F 04 00 00 41 01          // sequencer specific
        00 B9 5B 28  00 B9 5D 10
        00 99 24 64  00 2A 50  30 24 00  00 2A 00
        30 2A 50                         // running status where the input had 99
        30 2A 00  30 26 64  00 2A 50  30 26 00  00 2A 00  30 31 60  87 40 31 00
-       00 FF 2F 00)",
+       00 FF 2F 00)"),
 };
 
 TEST(SplitFile, ShippedSample) {
@@ -461,7 +425,7 @@ TEST(SplitFile, ShippedSample) {
                          "3.mid\n");
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(hexstring(readfile(prefix + std::to_string(i + 1) + ".mid")),
-                  hexstring(hexbytes(SAMPLEOUT[i])))
+                  hexstring(SAMPLEOUT[i]))
             << "track " << i + 1;
 }
 

@@ -1,8 +1,10 @@
 // How the tool's tests run it: in the test's scratch folder, on inputs that the support
-// builds (format2() and the others in support/bytes.h).
+// builds (format2() and the others in support/bytes.h); and the frame of what it writes.
 #ifndef SEQFILE_TESTS_TOOL_SPLITFILES_H
 #define SEQFILE_TESTS_TOOL_SPLITFILES_H
 
+#include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,8 +27,45 @@ inline std::set<std::string> leftovers(const std::string& dir,
     return names;
 }
 
+// One run of a tool from its command line, for the tables of cli_test.cpp and
+// mergeseq_test.cpp.
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+    bool usage;                        // the usage text follows err
+    std::set<std::string> files = {};  // what the run leaves besides the inputs
+};
+inline void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+// The names of a table of inputs, each with a name field.
+template <class Inputs>
+std::set<std::string> inputnames(const Inputs& inputs) {
+    std::set<std::string> names;
+    for (const auto& in : inputs)
+        names.insert(in.name);
+    return names;
+}
+
 inline ProgramRun split(const std::vector<std::string>& args) {
     return runprogram(SPLITSEQ_PATH, args, scratchdir());
 }
+
+// hexbytes() for the tool tests' texts, which are often built as strings.
+inline std::vector<uint8_t> hex(const std::string& text) { return hexbytes(text.c_str()); }
+
+// The file splitseq writes for one track: the header of a format-0 file with one track at
+// division ticks per quarter, a track chunk, the tool's own tempo of 500000 at delta 0, and
+// then events, hex text as the track holds it after that tempo, its end of track included.
+// Only the chunk length is counted here.
+inline std::vector<uint8_t> splitout(const std::string& events, int division = 96) {
+    return concat(
+        {mthd(0, 1, division), mtrk(concat({hexbytes("00 FF 51 03 07 A1 20"), hex(events)}))});
+}
+
+// The output of a track that holds only its end of track at delta 0.
+const std::vector<uint8_t> EMPTYOUT = splitout("00 FF 2F 00");
 
 #endif

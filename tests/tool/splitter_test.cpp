@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/support.h"
-#include "tool/splitseq/splitter.h"
+#include "tool/splitseq/splitseq.h"
 
 namespace {
 
@@ -42,14 +42,10 @@ protected:
         quiet = 1;
         prefix = scratchpath("out");
         outprefix = prefix.c_str();
-        curwriter = nullptr;
-        outputfailed = 0;
     }
     void TearDown() override {
-        closeoutput();
         outprefix = "out";
         quiet = 0;
-        outputfailed = 0;
     }
     std::string prefix;
 };
@@ -79,18 +75,19 @@ TEST_F(SplitterClass, WriterLeftOpenByRunIsClosedByTheStepAfterIt) {
     EXPECT_EQ(splitter.run(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "writing " + prefix + "1.mid\n");
     EXPECT_EQ(splitter.errors, "unexpected command byte F1\n");
-    ASSERT_NE(curwriter, nullptr);  // no track end came
+    ASSERT_NE(splitter.getdest(), nullptr);  // no track end came
 
-    closeoutput();
-    EXPECT_EQ(curwriter, nullptr);
-    EXPECT_EQ(outputfailed, 0);
+    EXPECT_EQ(splitter.closeoutput(), 1);
+    EXPECT_EQ(splitter.getdest(), nullptr);
+    EXPECT_EQ(splitter.getoutputfailed(), 0);
     EXPECT_EQ(hexstring(readfile(prefix + "1.mid")), hexstring(hexbytes(BROKENOUT)));
 }
 
 TEST_F(SplitterClass, ClosingWithNothingOpenDoesNothing) {
-    closeoutput();
-    EXPECT_EQ(curwriter, nullptr);
-    EXPECT_EQ(outputfailed, 0);
+    TrackSplitter splitter(scratchpath("in.mid").c_str());
+    EXPECT_EQ(splitter.closeoutput(), 1);
+    EXPECT_EQ(splitter.getdest(), nullptr);
+    EXPECT_EQ(splitter.getoutputfailed(), 0);
 }
 
 TEST_F(SplitterClass, ErrorCompletesTheFileBeforeItStops) {
@@ -108,7 +105,7 @@ TEST_F(SplitterClass, ErrorCompletesTheFileBeforeItStops) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "writing " + prefix + "1.mid\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "// error: unexpected command byte F1\n");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(curwriter, nullptr);
+    EXPECT_EQ(splitter.getdest(), nullptr);
     EXPECT_EQ(hexstring(readfile(prefix + "1.mid")), hexstring(hexbytes(BROKENOUT)));
 }
 
@@ -141,7 +138,7 @@ TEST_P(SplitterRefusal, LeavesNoWriter) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), (c.named ? prefix + "1.mid" : "") + c.err);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(curwriter, nullptr);
+    EXPECT_EQ(splitter.getdest(), nullptr);
 }
 
 const RefusalCase refusals[] = {

@@ -2,6 +2,11 @@
 // written out by hand.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "support/support.h"
 #include "writer/logwriter.h"
 
@@ -237,6 +242,92 @@ TEST_F(Chunks, FixedWidthNumbersAreBigEndian) {
 
 TEST_F(Chunks, StatusBelow80IsRefused) {
     EXPECT_DEATH(w.putstatus(0x7F), "code >= 0x80");
+    EXPECT_EQ(finish(), std::vector<uint8_t>());
+}
+
+// An event after trackend() would land on the finished track's first bytes: it stops the
+// program instead, and the report names the check and its condition, not a source path.
+TEST_F(Chunks, EventAfterTheTrackEndIsRefused) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    w.noteon(0, 60, 100);
+    w.noteon(0, 62, 100);
+    w.trackend();
+    EXPECT_DEATH(w.noteon(1, 64, 100), "^seqfile: putdelta: requirement failed: trackpos_ > 0\n$");
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 0B  00 90 3C 64  00 3E 64  00 FF 2F 00
+    )")));
+}
+
+// One call of each way an event is written.
+struct EventCall {
+    const char* name;
+    std::function<void(SmfWriter&)> write;
+};
+void PrintTo(const EventCall& c, std::ostream* os) { *os << c.name; }
+
+const uint8_t SYSEXBODY[] = {0x03, 0x43, 0x10, 0xF7};
+const uint8_t NOTEBYTES[] = {0x3C, 0x40};
+
+const EventCall eventcalls[] = {
+    {"noteon", [](SmfWriter& w) { w.noteon(0, 60, 100); }},
+    {"noteoff", [](SmfWriter& w) { w.noteoff(0, 60, 0); }},
+    {"keypressure", [](SmfWriter& w) { w.keypressure(0, 60, 1); }},
+    {"volume", [](SmfWriter& w) { w.volume(0, 100); }},
+    {"program", [](SmfWriter& w) { w.program(0, 5); }},
+    {"chanpressure", [](SmfWriter& w) { w.chanpressure(0, 5); }},
+    {"pitchbend", [](SmfWriter& w) { w.pitchbend(0, 8192); }},
+    {"bendrange", [](SmfWriter& w) { w.bendrange(0, 2); }},
+    {"metaevent", [](SmfWriter& w) { w.metaevent(0x7F, 0, nullptr); }},
+    {"textevent", [](SmfWriter& w) { w.textevent(1, -1, "abc"); }},
+    {"tempo", [](SmfWriter& w) { w.tempo(500000); }},
+    {"keysig", [](SmfWriter& w) { w.keysig(-3, 1); }},
+    {"songposition", [](SmfWriter& w) { w.songposition(1); }},
+    {"songstart", [](SmfWriter& w) { w.songstart(); }},
+    {"sysex", [](SmfWriter& w) { w.sysex(4, SYSEXBODY); }},
+    {"gmreset", [](SmfWriter& w) { w.gmreset(); }},
+    {"rawevent", [](SmfWriter& w) { w.rawevent(0x90, 2, NOTEBYTES); }},
+};
+
+class ChunksOutsideATrack : public testing::TestWithParam<EventCall> {};
+
+// Before the first track, after a track's end, and after a delta dropped there: the pending
+// delta must not make the one-step store of a channel message take the call.
+TEST_P(ChunksOutsideATrack, EventIsRefused) {
+    std::string path = scratchpath("out.mid");
+    LogWriter w(path);
+    w.header(0, 1, 96);
+    const char* report = "putdelta: requirement failed: trackpos_ > 0";
+    EXPECT_DEATH(GetParam().write(w), report);
+    w.trackstart();
+    w.trackend();
+    EXPECT_DEATH(GetParam().write(w), report);
+    w.deltatime(5);
+    w.dropdelta();
+    EXPECT_DEATH(GetParam().write(w), report);
+    EXPECT_EQ(w.close(), 1);
+    EXPECT_EQ(hexstring(readfile(path)), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+    )")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, ChunksOutsideATrack, testing::ValuesIn(eventcalls),
+                         [](const testing::TestParamInfo<EventCall>& i) { return i.param.name; });
+
+// Without a track there is nothing to end: no end of track lands after the header.
+TEST_F(Chunks, TrackEndWithoutATrackWritesNothing) {
+    w.header(0, 1, 96);
+    w.trackend();
+    EXPECT_DEATH(w.endoftrack(), "putdelta: requirement failed: trackpos_ > 0");
+    EXPECT_EQ(hexstring(finish()), "4D 54 68 64 00 00 00 06 00 00 00 01 00 60");
+}
+
+// Without a header the track would start at byte 0, where close() patches a track count.
+TEST_F(Chunks, TrackStartBeforeTheHeaderIsRefused) {
+    EXPECT_DEATH(w.trackstart(),
+                 "^seqfile: trackstart: requirement failed: filesize_ >= HEADERSIZE\n$");
     EXPECT_EQ(finish(), std::vector<uint8_t>());
 }
 

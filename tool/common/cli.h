@@ -1,10 +1,11 @@
-// What both tools share: the command-line rules, the progress display, the messages of a
-// read that failed, the check that an output is not the input, and the creation of an
-// output file.
+// What every tool shares: the command-line rules, the opening of the input, the progress
+// display, the messages of a read that failed, the check that an output is not the input,
+// the creation of an output file, and the reader that forwards to it (ToolReader).
 #ifndef SEQTOOL_CLI_H
 #define SEQTOOL_CLI_H
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "seqfile/seqfile"
 
@@ -24,10 +25,10 @@ struct ToolCommand {
 };
 
 // Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]
-// is the program's name). Options count only before the file name, each a whole argument. Ends the
-// program with the usage text, status 1, when no file name is given or an option is not known; with
-// the usage text on standard output for --help, and with the version line for --version, both
-// status 0.
+// is the program's name). Options count only before the file name, each a whole argument.
+// Ends the program with the usage text, status 1, when no file name is given or an option is
+// not known; with the usage text on standard output for --help, and with the version line
+// for --version, both status 0.
 void parseargs(int argc, char** argv, const ToolCommand& command);
 
 // Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
@@ -51,5 +52,52 @@ int isinputfile(FILE* in, const char* name);
 // A writer on name, announced with "writing NAME" on standard error, -q or not. Null after
 // the message when name is the input file, memory ran out or the file cannot be created.
 SmfWriter* createoutput(FILE* in, const char* name);
+
+// A tool's reader: every event goes to the tool's output, the destination, through
+// SmfForwarder (the direct form unless the tool routes channels to writers of their own),
+// and a fault that the reader reports completes that output and ends the program. A tool
+// derives from it and overrides only what it drops or redirects.
+template <class Base, bool DIRECT = SMFDIRECT>
+class ToolReader : public SmfForwarder<Base, DIRECT> {
+public:
+    using SmfForwarder<Base, DIRECT>::SmfForwarder;
+    ~ToolReader() override { closeoutput(); }
+
+    // Completes and closes the destination, if one is open, deletes it and clears every
+    // destination; 0 when a write or the close failed (the writer reported it), which also
+    // sets getoutputfailed(). Writers set for single channels are the tool's to close.
+    int closeoutput() {
+        SmfWriter* out = this->getdest();
+        if (out == nullptr)
+            return 1;
+        this->cleardest();
+        int ok = out->close();
+        delete out;
+        if (!ok)
+            outputfailed_ = 1;
+        return ok;
+    }
+    int getoutputfailed() const { return outputfailed_; }
+
+    // The output keeps the events read so far and gets its end-of-track event and lengths,
+    // so no malformed file is left behind; then the fault is shown and the program ends.
+    int error(const char* message) override {
+        closeoutput();
+        showreaderror(message);
+        quit(1);
+        return 0;  // an override of quit() may not be declared to end the program
+    }
+
+protected:
+    // Ends the program with status. The tool exits; a harness that must go on after a
+    // stop overrides it and must not return into the reader.
+    virtual void quit(int status) {
+        fflush(stdout);
+        exit(status);
+    }
+
+private:
+    int outputfailed_ = 0;
+};
 
 #endif

@@ -1,5 +1,5 @@
 // mergeseq: merges the tracks of a format-1 MIDI file into one format-0 file.
-#include "tool/mergeseq/merger.h"
+#include "tool/mergeseq/mergeseq.h"
 
 int main(int argc, char** argv) {
     parseargs(argc, argv, mergecommand);

@@ -175,7 +175,7 @@ int TempoSplitter::trackstart(int track, uint32_t length, int channel) {
         int64_t end = (int64_t)filepos_ + length;
         map_->setextent(filepos_, end > INT32_MAX ? INT32_MAX : (int32_t)end);
     } else {
-        map_->begin(curwriter);
+        map_->begin(getdest());
         merging_ = 1;
     }
     return 1;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tool/splitseq/splitter.h"
+#include "tool/splitseq/splitseq.h"
 
 // The conductor (the first track of a format-1 input) read again alongside another track by
 // a reader of its own, which looks ahead of that track only inside its window: its tempo

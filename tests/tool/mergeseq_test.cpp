@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "tool/mergeseq/merger.h"
+#include "tool/mergeseq/mergeseq.h"
 #include "tool/splitfiles.h"
 
 namespace {
@@ -51,40 +51,12 @@ const struct {
     {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
 };
 
-std::set<std::string> inputnames() {
-    std::set<std::string> names;
-    for (const auto& in : INPUTS)
-        names.insert(in.name);
-    return names;
-}
-
-struct CliCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* out;
-    const char* err;
-    bool usage;                   // the usage text follows err
-    std::set<std::string> files;  // what the run leaves besides the inputs
-};
-void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
-
-const char* const NOPARAM = "option -o needs a parameter\n";
-const char* const NOFILE = "missing.mid: No such file or directory\n";
 const char* const WRITING = "writing out.mid\n";
 const char* const SHOWN = "writing out.mid\n8  %\r100%\r";
 
+// mergeseq's own cases, those that read an input; the rules both tools share are in
+// cli_test.cpp.
 const CliCase CASES[] = {
-    {"noarguments", {}, 1, "", "", true, {}},
-    {"quietalone", {"-q"}, 1, "", "", true, {}},
-    {"outputalone", {"-o"}, 1, "", NOPARAM, true, {}},
-    {"quietthenoutput", {"-q", "-o"}, 1, "", NOPARAM, true, {}},
-    {"invalidoption", {"-x", "song.mid"}, 1, "", "invalid option -x\n", true, {}},
-    {"hyphenalone", {"-", "song.mid"}, 1, "", "invalid option -\n", true, {}},
-    // splitseq's option is not mergeseq's.
-    {"prefix", {"-prefix", "a", "song.mid"}, 1, "", "invalid option -prefix\n", true, {}},
-    {"outputjoined", {"-oa.mid", "song.mid"}, 1, "", "invalid option -oa.mid\n", true, {}},
-    {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true, {}},
     {"quiet", {"-q", "song.mid"}, 0, "", WRITING, false, {"out.mid"}},
     {"notquiet", {"song.mid"}, 0, "", SHOWN, false, {"out.mid"}},
     {"named", {"-q", "-o", "m.mid", "song.mid"}, 0, "", "writing m.mid\n", false, {"m.mid"}},
@@ -106,8 +78,6 @@ const CliCase CASES[] = {
     {"quietafterfile", {"song.mid", "-q"}, 0, "", SHOWN, false, {"out.mid"}},
     {"twofiles", {"-q", "song.mid", "nomthd.mid"}, 0, "", WRITING, false, {"out.mid"}},
     {"format0", {"-q", "format0.mid"}, 0, "", WRITING, false, {"out.mid"}},
-    {"missingfile", {"missing.mid"}, 1, "", NOFILE, false, {}},
-    {"emptyname", {""}, 1, "", "No such file or directory\n", false, {}},
     // Refused with nothing written.
     {"format2",
      {"format2.mid"},
@@ -141,9 +111,7 @@ const CliCase CASES[] = {
     {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
     {"headerlength7", {"length7.mid"}, 1, "// error: illegal midi header\n", "", false, {}},
     {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
-    // As splitseq has them.
-    {"help", {"-q", "--help", "missing.mid"}, 0, USAGE, "", false, {}},
-    {"version", {"--version", "--help"}, 0, "mergeseq seqfile 1.0.0 (2026-12-23)\n", "", false, {}},
+    // Arguments after the option or the file name are not options.
     {"outputnamedhelp",
      {"-q", "-o", "--help", "song.mid"},
      0,
@@ -173,7 +141,7 @@ TEST_P(MergeCommandLine, StatusAndOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir, inputnames()), c.files);
+    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), c.files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeCommandLine, testing::ValuesIn(CASES),
@@ -189,17 +157,17 @@ const std::string PORTWARNING =
 
 struct MergeCase {
     const char* name;
-    std::vector<std::string> tracks;
+    std::vector<uint8_t> input;
     const char* out;  // the track body of the merged file
     std::string err;  // after "writing out.mid"
+    int division = 96;
 };
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 
 const MergeCase MERGES[] = {
     // Running status in both inputs; each event is decoded with its own track's status,
     // and the output's follows the writer's rule.
-    {"interleaved",
-     {TRACK1, TRACK2},
+    {"interleaved", format1({TRACK1, TRACK2}),
      R"(
         00 90 3C 64     // 0: track 1
         18 91 40 50     // 24: track 2
@@ -210,8 +178,8 @@ const MergeCase MERGES[] = {
     )",
      ""},
     {"equaltimes",
-     {"00 90 3C 64  00 3E 64  60 FF 2F 00", "00 90 40 64  60 80 40 00  00 FF 2F 00",
-      "00 C2 05  00 FF 2F 00"},
+     format1({"00 90 3C 64  00 3E 64  60 FF 2F 00", "00 90 40 64  60 80 40 00  00 FF 2F 00",
+              "00 C2 05  00 FF 2F 00"}),
      R"(
         00 90 3C 64     // 0: all of track 1 first
         00 3E 64
@@ -222,8 +190,8 @@ const MergeCase MERGES[] = {
     )",
      ""},
     {"tempomap",
-     {"00 FF 51 03 07 A1 20  83 00 FF 51 03 0F 42 40  00 FF 2F 00",
-      "00 FF 58 04 04 02 18 08  00 FF 2F 00", "60 90 3C 64  83 00 3C 00  00 FF 2F 00"},
+     format1({"00 FF 51 03 07 A1 20  83 00 FF 51 03 0F 42 40  00 FF 2F 00",
+              "00 FF 58 04 04 02 18 08  00 FF 2F 00", "60 90 3C 64  83 00 3C 00  00 FF 2F 00"}),
      R"(
         00 FF 51 03 07 A1 20        // 0: tempo 500000, track 1
         00 FF 58 04 04 02 18 08     // 0: 4/4, track 2
@@ -233,8 +201,7 @@ const MergeCase MERGES[] = {
         00 FF 2F 00
     )",
      ""},
-    {"emptytrack",
-     {"", "00 90 3C 64  60 3C 00  00 FF 2F 00"},
+    {"emptytrack", format1({"", "00 90 3C 64  60 3C 00  00 FF 2F 00"}),
      R"(
         00 90 3C 64
         60 3C 00
@@ -242,7 +209,7 @@ const MergeCase MERGES[] = {
     )",
      ""},
     {"endsdiffer",
-     {"00 90 3C 64  60 3C 00  83 60 FF 2F 00", "30 91 40 64  30 40 00  00 FF 2F 00"},
+     format1({"00 90 3C 64  60 3C 00  83 60 FF 2F 00", "30 91 40 64  30 40 00  00 FF 2F 00"}),
      R"(
         00 90 3C 64     // 0
         30 91 40 64     // 48
@@ -252,8 +219,7 @@ const MergeCase MERGES[] = {
     )",
      ""},
     // 2^24 ticks: warned by the merger that reads it and by the writer that writes it.
-    {"hugedelta",
-     {"00 90 3C 64  88 80 80 00 3C 00  00 FF 2F 00", "00 FF 2F 00"},
+    {"hugedelta", format1({"00 90 3C 64  88 80 80 00 3C 00  00 FF 2F 00", "00 FF 2F 00"}),
      R"(
         00 90 3C 64
         88 80 80 00 3C 00
@@ -262,8 +228,8 @@ const MergeCase MERGES[] = {
      "warning: Unrealistic large pause found\n"
      "midi write warning: generating unrealistic large pause\n"},
     {"prefixandports",
-     {"00 FF 21 01 00  00 FF 20 01 00  00 90 3C 64  60 3C 00  00 FF 2F 00",
-      "00 FF 21 01 01  00 91 40 64  60 40 00  00 FF 2F 00"},
+     format1({"00 FF 21 01 00  00 FF 20 01 00  00 90 3C 64  60 3C 00  00 FF 2F 00",
+              "00 FF 21 01 01  00 91 40 64  60 40 00  00 FF 2F 00"}),
      R"(
         00 90 3C 64     // port 0 and channel prefix 0 left out
         00 91 40 64     // port 1 left out
@@ -274,7 +240,7 @@ const MergeCase MERGES[] = {
      PREFIXWARNING + PORTWARNING},
     // One port for all tracks: left out as well, but nothing is lost.
     {"oneport",
-     {"00 FF 21 01 02  00 90 3C 64  00 FF 2F 00", "00 FF 21 01 02  00 FF 2F 00"},
+     format1({"00 FF 21 01 02  00 90 3C 64  00 FF 2F 00", "00 FF 21 01 02  00 FF 2F 00"}),
      R"(
         00 90 3C 64
         00 FF 2F 00
@@ -282,7 +248,8 @@ const MergeCase MERGES[] = {
      ""},
     // What the copier copies is copied alike: key signature, sequence number, text.
     {"copied",
-     {"00 FF 00 02 00 07  00 FF 59 02 FE 01  00 FF 2F 00", "00 FF 01 02 68 69  00 FF 2F 00"},
+     format1(
+         {"00 FF 00 02 00 07  00 FF 59 02 FE 01  00 FF 2F 00", "00 FF 01 02 68 69  00 FF 2F 00"}),
      R"(
         00 FF 00 02 00 07
         00 FF 59 02 FE 01
@@ -290,18 +257,29 @@ const MergeCase MERGES[] = {
         00 FF 2F 00
     )",
      ""},
+    // A format-0 input is copied in the writer's form: a note-off of velocity 0 after a
+    // note-on is written as a note-on of velocity 0.
+    {"formatzero", smffile(0, 96, {"00 90 3C 64  60 80 3C 00  00 FF 2F 00"}), R"(
+        00 90 3C 64
+        60 3C 00
+        00 FF 2F 00
+    )",
+     ""},
+    // The division is the input's.
+    {"division", smffile(1, 480, {"00 FF 2F 00", "00 FF 2F 00"}), "00 FF 2F 00", "", 480},
 };
 
 class MergeOutput : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeOutput, ByteForByte) {
     const MergeCase& c = GetParam();
-    writefile(scratchpath("in.mid"), format1(c.tracks));
+    writefile(scratchpath("in.mid"), c.input);
     ProgramRun r = merge({"-q", "in.mid"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "writing out.mid\n" + c.err);
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged(c.out)));
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
+              hexstring(smffile(0, c.division, {c.out})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeOutput, testing::ValuesIn(MERGES),
@@ -309,72 +287,83 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeOutput, testing::ValuesIn(MERGES),
                              return std::string(info.param.name);
                          });
 
-TEST(MergeOutput, FormatZeroIsCopiedInTheWritersForm) {
-    // A note-off of velocity 0 after a note-on is written as a note-on of velocity 0.
-    writefile(scratchpath("in.mid"), smffile(0, 96, {"00 90 3C 64  60 80 3C 00  00 FF 2F 00"}));
-    ProgramRun r = merge({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
-              hexstring(merged("00 90 3C 64  60 3C 00  00 FF 2F 00")));
-}
+// Faults: the three streams' contents, the exit status, the input as it was, and the one
+// file a run may leave beside it, byte for byte.
+struct FaultCase {
+    const char* name;
+    std::vector<uint8_t> input;
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    const char* merged;  // the track body of out.mid, or null when no file is left
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-TEST(MergeOutput, DivisionIsTheInputs) {
-    writefile(scratchpath("in.mid"), smffile(1, 480, {"00 FF 2F 00", "00 FF 2F 00"}));
-    ProgramRun r = merge({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
-              "4D 54 68 64 00 00 00 06 00 00 00 01 01 E0 4D 54 72 6B 00 00 00 04 00 FF 2F 00");
-}
-
-// A read error in the middle: the output holds what was merged before it and is complete.
-TEST(MergeFault, ReadErrorCompletesTheOutput) {
-    writefile(scratchpath("in.mid"),
-              format1({"00 90 3C 64  83 00 3C 00  00 FF 2F 00", "00 91 40 64  60 F1 00"}));
-    ProgramRun r = merge({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "// error: unexpected command byte F1\n");
-    EXPECT_EQ(r.err, "writing out.mid\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged(R"(
+const FaultCase FAULTS[] = {
+    // A read error in the middle: the output holds what was merged before it, complete.
+    {"readerror",
+     format1({"00 90 3C 64  83 00 3C 00  00 FF 2F 00", "00 91 40 64  60 F1 00"}),
+     {"-q", "in.mid"},
+     "// error: unexpected command byte F1\n",
+     "writing out.mid\n",
+     R"(
         00 90 3C 64
         00 91 40 64
         60 FF 2F 00     // the time reached before the bad command
-    )")));
+    )"},
+    {"missingchunk",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        58 54 72 6B 00 00 00 04  00 FF 2F 00     // "XTrk"
+    )"),
+     {"-q", "in.mid"},
+     "// error: missing midi track MTrk\n",
+     "writing out.mid\n",
+     "00 FF 2F 00"},
+    {"outputisinput",
+     format1({TRACK1, TRACK2}),
+     {"-q", "-o", "./in.mid", "in.mid"},
+     "",
+     "./in.mid: output file is the input file\n",
+     nullptr},
+    {"outputcannotbecreated",
+     format1({TRACK1, TRACK2}),
+     {"-q", "-o", "nodir/out.mid", "in.mid"},
+     "",
+     "nodir/out.mid: No such file or directory\n",
+     nullptr},
+    {"writefailure",
+     format1({TRACK1, TRACK2}),
+     {"-q", "-o", "/dev/full", "in.mid"},
+     "",
+     "writing /dev/full\nmidi write error: write error (maybe disk full)\n",
+     nullptr},
+};
+
+class MergeFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(MergeFault, FailsWithItsMessage) {
+    const FaultCase& c = GetParam();
+    std::string dir = scratchdir();
+    writefile(dir + "in.mid", c.input);
+    ProgramRun r = merge(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readfile(dir + "in.mid"), c.input);
+    if (c.merged == nullptr) {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>());
+    } else {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>{"out.mid"});
+        EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(merged(c.merged)));
+    }
 }
 
-TEST(MergeFault, MissingChunkLeavesOnlyTheEnd) {
-    std::vector<uint8_t> in = format1({"00 FF 2F 00", "00 FF 2F 00"});
-    in[26] = 'X';  // the second "MTrk"
-    writefile(scratchpath("in.mid"), in);
-    ProgramRun r = merge({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "// error: missing midi track MTrk\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(merged("00 FF 2F 00")));
-}
-
-TEST(MergeFault, OutputThatIsTheInputIsRefused) {
-    std::vector<uint8_t> in = format1({TRACK1, TRACK2});
-    writefile(scratchpath("in.mid"), in);
-    ProgramRun r = merge({"-q", "-o", "./in.mid", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "./in.mid: output file is the input file\n");
-    EXPECT_EQ(readfile(scratchpath("in.mid")), in);
-}
-
-TEST(MergeFault, OutputThatCannotBeCreated) {
-    writefile(scratchpath("in.mid"), format1({TRACK1, TRACK2}));
-    ProgramRun r = merge({"-q", "-o", "nodir/out.mid", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "nodir/out.mid: No such file or directory\n");
-}
-
-TEST(MergeFault, WriteFailureIsTheWritersMessage) {
-    writefile(scratchpath("in.mid"), format1({TRACK1, TRACK2}));
-    ProgramRun r = merge({"-q", "-o", "/dev/full", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "writing /dev/full\nmidi write error: write error (maybe disk full)\n");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, MergeFault, testing::ValuesIn(FAULTS),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Reading that stops early without a report: no callback says why, so the tool must, and
 // the output is completed all the same.
@@ -384,12 +373,30 @@ public:
     int readtrack(int) override { return 0; }
 };
 
-TEST(MergeFault, ReadingStoppedWithoutAReportFails) {
+// Restores the tool's globals after each test, also when an assertion ends it early, so
+// that no later test sees a name that pointed into this one.
+class MergerClass : public testing::Test {
+protected:
+    void SetUp() override {
+        savedin_ = inputname;
+        savedout_ = outputname;
+        savedquiet_ = quiet;
+    }
+    void TearDown() override {
+        inputname = savedin_;
+        outputname = savedout_;
+        quiet = savedquiet_;
+    }
+
+private:
+    const char* savedin_ = nullptr;
+    const char* savedout_ = nullptr;
+    int savedquiet_ = 0;
+};
+
+TEST_F(MergerClass, ReadingStoppedWithoutAReportFails) {
     std::string in = scratchpath("in.mid"), out = scratchpath("out.mid");
     writefile(in, format1({TRACK1, TRACK2}));
-    const char* savedin = inputname;
-    const char* savedout = outputname;
-    int savedquiet = quiet;
     inputname = in.c_str();
     outputname = out.c_str();
     quiet = 1;
@@ -407,9 +414,6 @@ TEST(MergeFault, ReadingStoppedWithoutAReportFails) {
     // The merger starts its run from position 0 and has read no event yet.
     EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 0000\n");
     EXPECT_EQ(hexstring(readfile(out)), hexstring(merged("00 FF 2F 00")));
-    inputname = savedin;
-    outputname = savedout;
-    quiet = savedquiet;
 }
 
 }  // namespace

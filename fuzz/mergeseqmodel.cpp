@@ -1,0 +1,80 @@
+// The merge target: mergeseq's input check and its merger over any bytes, the output read
+// back through the split target's model.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/harness.h"
+#include "fuzz/splitmodel.h"
+#include "support/files.h"
+#include "tool/mergeseq/mergeseq.h"
+
+namespace {
+
+// The merge tool's reader with its process exit turned into a recorded stop.
+class FuzzMerger : public ToolMerger {
+public:
+    FuzzMerger(const char* name, FILE* f) : ToolMerger(name, f) {}
+
+protected:
+    void quit(int status) override { throw Stop{status}; }
+};
+
+// What the header of the input says, read by a reader that only records it.
+class HeaderModel : public SmfReader {
+public:
+    explicit HeaderModel(const char* name) : SmfReader(name, nullptr, 0) {}
+    int format = -1, ntracks = -1, division = 0;
+    int header(int f, int n, int d) override {
+        format = f;
+        ntracks = n;
+        division = d;
+        return 1;
+    }
+    int error(const char*) override { return 0; }
+    int warning(const char*) override { return 1; }
+};
+}  // namespace
+
+// The merge tool: its input check, then its merger, as mergeseq runs them. The input must
+// stay as it was; a refused input leaves nothing behind, an accepted one always a complete
+// file of format 0 with one track and the input's division, even after a read error.
+void fuzzmerge(const uint8_t* data, size_t size) {
+    const std::string& dir = scratch();
+    std::vector<uint8_t> bytes(data, data + size);
+    std::string inpath = scratchinput(bytes);
+    std::string outpath = dir + "/out.mid";
+
+    HeaderModel header(inpath.c_str());
+    bool mergeable =
+        header.readheader() && header.format != 2 && header.ntracks >= 1 && header.ntracks <= 255;
+
+    inputname = inpath.c_str();
+    outputname = outpath.c_str();
+    quiet = 1;
+    FILE* in = fopen(inpath.c_str(), "rb");
+    CHECK(in != nullptr, "cannot open the scratch input");
+    int status = 1;
+    {
+        FuzzMerger merger(inpath.c_str(), in);
+        try {
+            status = merger.merge();
+        } catch (const Stop& stop) {
+            status = stop.status;
+        }
+    }
+    fclose(in);
+    CHECK(status == 0 || status == 1, "exit status");
+    CHECK(mergeable || status == 1, "an input that cannot be merged was not refused");
+    CHECK(readfile(inpath) == bytes, "the input was changed");
+
+    CHECK(listfolder(dir).size() == (mergeable ? 2u : 1u), "output made or missing");
+    if (!mergeable)
+        return;
+    Model output(outpath.c_str(), true);
+    CHECK(output.getfile() != nullptr, "the output is missing");
+    output.run();
+    CHECK(output.format == 0 && output.ntracks == 1, "the output is not one track of format 0");
+    CHECK(output.division == header.division, "the output has another division");
+    CHECK(output.tracks.size() == 1 && output.tracks[0].started, "the output holds no track");
+}

@@ -1,0 +1,60 @@
+// The merger's reader: the tracks of a format-1 input become the one track of a format-0
+// file, in the merged order of TrackMerger.
+#ifndef MERGESEQ_MERGESEQ_H
+#define MERGESEQ_MERGESEQ_H
+
+#include "tool/common/cli.h"
+
+// The name of the merged file, "out.mid" unless -o gives one.
+extern const char* outputname;
+// mergeseq's usage text and its -o option.
+extern const ToolCommand mergecommand;
+
+// Every event is forwarded to the one output, the destination, with the time at which the
+// merger delivers it; the overrides below are what it drops or redirects.
+class ToolMerger : public ToolReader<TrackMerger> {
+public:
+    // Opens name itself unless f, a stream the caller opened and closes, is given: the
+    // same way of opening as splitseq's.
+    explicit ToolMerger(const char* name, FILE* f = nullptr);
+    ~ToolMerger() override;
+
+    // Checks the input as every tool does (checkinput), merges it into outputname, which
+    // header() creates, and completes it. Returns the exit status: 1 when the input could
+    // not be opened, checkinput or header() refused it, the output could not be created or
+    // written or reading stopped early, else 0. Faults that the reader reports end the
+    // program from inside error().
+    int merge();
+
+    // Refuses, with its message and before any output exists, an input of format 2 or with
+    // a track count the merger refuses; creates the output for any other, with a header of
+    // its own, format 0 with one track, and starts its one track: the input's own header is
+    // not the output's.
+    int header(int format, int ntracks, int division) override;
+    // The one output track was started by header(), so a track's start and end are not
+    // forwarded.
+    int trackstart(int track, uint32_t length, int channel) override;
+    int trackend(int track) override;
+    // The tracks' own ends are left out: the writer ends the one track at the latest time
+    // of any track, with the delta that remained after the last event written.
+    int endoftrack() override;
+    // Channel prefix and port events would apply to the events of other tracks in one
+    // merged track, so they are left out, with a warning when the input used a channel
+    // prefix or named more than one port.
+    int channelprefix(int channel) override;
+    int port(int port) override;
+    // The merger's percentages below 100 are shown as they come; 100 is left to merge(),
+    // which shows it once the output is complete.
+    int progress(int percent) override;
+
+private:
+    int16_t firstport_;  // the first port named, -1 none
+    uint8_t portwarned_;
+    uint8_t prefixwarned_;
+};
+
+// Runs mergeseq on inputname after the command line: opens the input, refuses what it
+// cannot read or merge with its message, and merges. Returns the exit status.
+int runmerger();
+
+#endif

@@ -1,0 +1,66 @@
+// The splitter's reader: each track of a format-2 input becomes a format-0 file.
+#ifndef SPLITSEQ_SPLITSEQ_H
+#define SPLITSEQ_SPLITSEQ_H
+
+#include "tool/common/cli.h"
+
+// The prefix of the output names, "out" unless -prefix gives one.
+extern const char* outprefix;
+// Set by -tempomap: a format-1 input is split too, with the conductor's tempo map copied
+// into every track (TempoSplitter).
+extern int tempomap;
+// splitseq's usage text and its -prefix and -tempomap options.
+extern const ToolCommand splitcommand;
+
+// Each track's events go to a file of its own, the destination from the track's
+// trackstart() to its trackend(), which TrackSplitter opens and closes itself.
+class TrackSplitter : public ToolReader<SmfReader> {
+public:
+    // Opens name itself, so that a refill that goes on where the last one ended needs no
+    // seek (a caller's stream always gets one).
+    explicit TrackSplitter(const char* name);
+
+    // Checks the input as every tool does (checkinput), splits it and completes the file of
+    // a track that reading left open. Returns the exit status: 1 when the input could not
+    // be opened, checkinput refused it, reading stopped early or an output file could not
+    // be written, else 0. Faults that the reader reports end the program from inside
+    // error().
+    int split();
+
+    // The output name of the current track: outprefix, the track number from 1, ".mid".
+    const char* getoutname() const { return outname_; }
+
+    // Refuses any format but 2; the output's header is written at each trackstart().
+    int header(int format, int ntracks, int division) override;
+    // Opens the track's own file as the destination, with the header of a format-0 file,
+    // its one track and a tempo of 500000 in front of the track's events.
+    int trackstart(int track, uint32_t length, int channel) override;
+    // Ends the track's file and closes it, instead of forwarding the end.
+    int trackend(int track) override;
+    // The writer writes the end of the track itself in trackend(), with the delta that
+    // remained, so every output has exactly one, at the time the track ended.
+    int endoftrack() override;
+    // Each output is a single-track sequence of its own: the track's key signature,
+    // sequence number, SMPTE offset, channel prefix, port and reset messages have always
+    // been left out of it, and stay out so that every output keeps its bytes.
+    int keysig(int sharps, int minor) override;
+    int seqnumber(int number) override;
+    int smpteoffset(int hours, int minutes, int seconds, int frames, int fractions) override;
+    int channelprefix(int channel) override;
+    int port(int port) override;
+    int xgreset() override;
+    int gmreset() override;
+    int gsreset() override;
+    int gsexit() override;
+    // The reader's percentage of the input read, shown unless -q.
+    int progress(int percent) override;
+
+private:
+    char outname_[256];
+};
+
+// Runs splitseq on inputname after the command line: the splitter (a TempoSplitter with
+// -tempomap) opens the input, and split() gives the exit status.
+int runsplitter();
+
+#endif
