@@ -12,25 +12,19 @@
 
 namespace {
 
-std::vector<uint8_t> hex(const std::string& text) { return hexbytes(text.c_str()); }
-
-// The header chunk of every output (format 0, one track, 96 ticks per quarter note) and,
-// first in its track, the tool's own tempo of 500000 at delta 0.
-const std::string HEAD96 = "4D 54 68 64 00 00 00 06 00 00 00 01 00 60 ";
-const std::string TEMPO = "00 FF 51 03 07 A1 20 ";
-
-// One input, its tracks as chunk bodies, and the whole of each output file in track order.
+// One input, its tracks as chunk bodies, and each output file in track order, each the
+// events after the tool's own tempo (splitout()).
 struct MapCase {
     const char* name;
     std::vector<std::string> tracks;
-    std::vector<std::string> outputs;
+    std::vector<std::vector<uint8_t>> outputs;
 };
 
 void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
 
 // Runs splitseq with args on in.mid, then compares everything it wrote.
-void expectsplit(const std::vector<std::string>& args, const std::vector<std::string>& outputs,
-                 const ProgramInput& input = {}) {
+void expectsplit(const std::vector<std::string>& args,
+                 const std::vector<std::vector<uint8_t>>& outputs, const ProgramInput& input = {}) {
     ProgramRun r = runprogram(SPLITSEQ_PATH, args, scratchdir(), input);
     std::string writing;
     for (size_t i = 0; i < outputs.size(); i++)
@@ -40,7 +34,7 @@ void expectsplit(const std::vector<std::string>& args, const std::vector<std::st
     EXPECT_EQ(r.err, writing);
     for (size_t i = 0; i < outputs.size(); i++) {
         std::string name = "out" + std::to_string(i + 1) + ".mid";
-        EXPECT_EQ(hexstring(readfile(scratchpath(name))), hexstring(hex(outputs[i]))) << name;
+        EXPECT_EQ(hexstring(readfile(scratchpath(name))), hexstring(outputs[i])) << name;
     }
     EXPECT_EQ(leftovers(scratchdir(), {"in.mid"}).size(), outputs.size());
 }
@@ -60,12 +54,12 @@ const std::string CONDUCTOR =
     "82 20 FF 51 03 06 1A 80   // 400000 at 288\n"
     "82 20 FF 51 03 0B 71 B0   // 750000 at 576\n"
     "00 FF 2F 00\n";
-const std::string CONDUCTOROUT = HEAD96 + "4D 54 72 6B 00 00 00 2A" + TEMPO +
-                                 "00 FF 58 04 03 02 18 08\n"
-                                 "00 FF 51 03 09 27 C0\n"
-                                 "82 20 FF 51 03 06 1A 80\n"
-                                 "82 20 FF 51 03 0B 71 B0\n"
-                                 "00 FF 2F 00";
+const std::vector<uint8_t> CONDUCTOROUT = splitout(
+    "00 FF 58 04 03 02 18 08\n"
+    "00 FF 51 03 09 27 C0\n"
+    "82 20 FF 51 03 06 1A 80\n"
+    "82 20 FF 51 03 0B 71 B0\n"
+    "00 FF 2F 00");
 const std::string SHORTTRACK =
     "00 C0 00      // program at 0\n"
     "00 90 3C 64   // note on at 0\n"
@@ -81,23 +75,21 @@ const MapCase mapcases[] = {
     {"twotempochangesandatimesignature",
      {CONDUCTOR, SHORTTRACK, LONGTRACK},
      {CONDUCTOROUT,
-      HEAD96 + "4D 54 72 6B 00 00 00 2D" + TEMPO +
-          "00 FF 58 04 03 02 18 08   // the conductor's at 0, in its order\n"
-          "00 FF 51 03 09 27 C0\n"
-          "00 C0 00\n"
-          "00 90 3C 64\n"
-          "82 20 FF 51 03 06 1A 80   // 400000 at 288; 750000 at 576 is past the end\n"
-          "60 80 3C 00               // after a meta the status is written again\n"
-          "00 FF 2F 00               // at 384, as in the track",
-      HEAD96 + "4D 54 72 6B 00 00 00 36" + TEMPO +
-          "00 FF 58 04 03 02 18 08\n"
-          "00 FF 51 03 09 27 C0\n"
-          "00 B1 07 64\n"
-          "82 20 FF 51 03 06 1A 80   // at 288\n"
-          "82 20 FF 51 03 0B 71 B0   // at 576\n"
-          "83 00 91 40 50            // still at 960\n"
-          "60 40 00\n"
-          "00 FF 2F 00"}},
+      splitout("00 FF 58 04 03 02 18 08   // the conductor's at 0, in its order\n"
+               "00 FF 51 03 09 27 C0\n"
+               "00 C0 00\n"
+               "00 90 3C 64\n"
+               "82 20 FF 51 03 06 1A 80   // 400000 at 288; 750000 at 576 is past the end\n"
+               "60 80 3C 00               // after a meta the status is written again\n"
+               "00 FF 2F 00               // at 384, as in the track"),
+      splitout("00 FF 58 04 03 02 18 08\n"
+               "00 FF 51 03 09 27 C0\n"
+               "00 B1 07 64\n"
+               "82 20 FF 51 03 06 1A 80   // at 288\n"
+               "82 20 FF 51 03 0B 71 B0   // at 576\n"
+               "83 00 91 40 50            // still at 960\n"
+               "60 40 00\n"
+               "00 FF 2F 00")}},
     {"sametickconductorfirst",
      {"00 FF 51 03 0F 42 40      // 1000000 at 0\n"
       "60 FF 58 04 06 03 18 08   // 6/8 at 96\n"
@@ -108,20 +100,18 @@ const MapCase mapcases[] = {
       "00 90 3E 64   // at 96\n"
       "60 3E 00      // at 192\n"
       "00 FF 2F 00\n"},
-     {HEAD96 + "4D 54 72 6B 00 00 00 21" + TEMPO +
-          "00 FF 51 03 0F 42 40\n"
-          "60 FF 58 04 06 03 18 08\n"
-          "00 FF 51 03 0B 71 B0\n"
-          "00 FF 2F 00",
-      HEAD96 + "4D 54 72 6B 00 00 00 30" + TEMPO +
-          "00 FF 51 03 0F 42 40      // before the track's event at 0\n"
-          "00 90 3C 64\n"
-          "60 FF 58 04 06 03 18 08   // both before the track's events at 96\n"
-          "00 FF 51 03 0B 71 B0\n"
-          "00 80 3C 40\n"
-          "00 90 3E 64\n"
-          "60 3E 00\n"
-          "00 FF 2F 00"}},
+     {splitout("00 FF 51 03 0F 42 40\n"
+               "60 FF 58 04 06 03 18 08\n"
+               "00 FF 51 03 0B 71 B0\n"
+               "00 FF 2F 00"),
+      splitout("00 FF 51 03 0F 42 40      // before the track's event at 0\n"
+               "00 90 3C 64\n"
+               "60 FF 58 04 06 03 18 08   // both before the track's events at 96\n"
+               "00 FF 51 03 0B 71 B0\n"
+               "00 80 3C 40\n"
+               "00 90 3E 64\n"
+               "60 3E 00\n"
+               "00 FF 2F 00")}},
     // Track 2 ends at 192 on its last note, track 3 at 480 on its end of track alone.
     {"conductorafterthetrackend",
      {"00 FF 51 03 0F 42 40         // 1000000 at 0\n"
@@ -130,23 +120,20 @@ const MapCase mapcases[] = {
       "82 33 FF 51 03 07 A1 20      // 500000 at 500\n"
       "00 FF 2F 00\n",
       "00 90 3C 64  81 40 3C 00  00 FF 2F 00\n", "83 60 FF 2F 00\n"},
-     {HEAD96 + "4D 54 72 6B 00 00 00 2A" + TEMPO +
-          "00 FF 51 03 0F 42 40\n"
-          "81 40 FF 58 04 02 02 18 08\n"
-          "01 FF 51 03 0B 71 B0\n"
-          "82 33 FF 51 03 07 A1 20\n"
-          "00 FF 2F 00",
-      HEAD96 + "4D 54 72 6B 00 00 00 23" + TEMPO +
-          "00 FF 51 03 0F 42 40\n"
-          "00 90 3C 64\n"
-          "81 40 FF 58 04 02 02 18 08   // at the track's end, so still in\n"
-          "00 80 3C 00\n"
-          "00 FF 2F 00                  // 193 and 500 are later",
-      HEAD96 + "4D 54 72 6B 00 00 00 23" + TEMPO +
-          "00 FF 51 03 0F 42 40\n"
-          "81 40 FF 58 04 02 02 18 08\n"
-          "01 FF 51 03 0B 71 B0\n"
-          "82 1F FF 2F 00               // 480 still; 500 is later"}},
+     {splitout("00 FF 51 03 0F 42 40\n"
+               "81 40 FF 58 04 02 02 18 08\n"
+               "01 FF 51 03 0B 71 B0\n"
+               "82 33 FF 51 03 07 A1 20\n"
+               "00 FF 2F 00"),
+      splitout("00 FF 51 03 0F 42 40\n"
+               "00 90 3C 64\n"
+               "81 40 FF 58 04 02 02 18 08   // at the track's end, so still in\n"
+               "00 80 3C 00\n"
+               "00 FF 2F 00                  // 193 and 500 are later"),
+      splitout("00 FF 51 03 0F 42 40\n"
+               "81 40 FF 58 04 02 02 18 08\n"
+               "01 FF 51 03 0B 71 B0\n"
+               "82 1F FF 2F 00               // 480 still; 500 is later")}},
     // Its own file keeps what the split keeps; the other tracks get the tempo alone.
     {"conductortextandkeysignaturenotcopied",
      {"00 FF 03 05 53 6F 6E 67 21   // track name \"Song!\"\n"
@@ -161,33 +148,28 @@ const MapCase mapcases[] = {
       "60 FF 7F 03 00 00 41         // sequencer specific at 192\n"
       "00 FF 2F 00\n",
       "00 90 40 64  60 40 00  60 FF 2F 00\n"},
-     {HEAD96 + "4D 54 72 6B 00 00 00 40" + TEMPO +
-          "00 FF 03 05 53 6F 6E 67 21\n"
-          "00 FF 51 03 0F 42 40\n"
-          "00 F0 03 43 10 F7\n"
-          "00 C0 05  00 90 3C 64\n"
-          "60 FF 06 03 41 42 43\n"
-          "00 FF 01 02 68 69\n"
-          "00 80 3C 00\n"
-          "60 FF 7F 03 00 00 41\n"
-          "00 FF 2F 00",
-      HEAD96 + "4D 54 72 6B 00 00 00 19" + TEMPO +
-          "00 FF 51 03 0F 42 40\n"
-          "00 90 40 64  60 40 00\n"
-          "60 FF 2F 00"}},
+     {splitout("00 FF 03 05 53 6F 6E 67 21\n"
+               "00 FF 51 03 0F 42 40\n"
+               "00 F0 03 43 10 F7\n"
+               "00 C0 05  00 90 3C 64\n"
+               "60 FF 06 03 41 42 43\n"
+               "00 FF 01 02 68 69\n"
+               "00 80 3C 00\n"
+               "60 FF 7F 03 00 00 41\n"
+               "00 FF 2F 00"),
+      splitout("00 FF 51 03 0F 42 40\n"
+               "00 90 40 64  60 40 00\n"
+               "60 FF 2F 00")}},
     // An empty chunk, and a track of its end alone, both end at 0: the conductor's events
     // at 0 are in, the later one not.
     {"emptytracks",
      {"00 FF 51 03 0F 42 40  60 FF 51 03 0B 71 B0  00 FF 2F 00\n", "", "00 FF 2F 00\n"},
-     {HEAD96 + "4D 54 72 6B 00 00 00 19" + TEMPO +
-          "00 FF 51 03 0F 42 40  60 FF 51 03 0B 71 B0  00 FF 2F 00",
-      HEAD96 + "4D 54 72 6B 00 00 00 12" + TEMPO + "00 FF 51 03 0F 42 40  00 FF 2F 00",
-      HEAD96 + "4D 54 72 6B 00 00 00 12" + TEMPO + "00 FF 51 03 0F 42 40  00 FF 2F 00"}},
+     {splitout("00 FF 51 03 0F 42 40  60 FF 51 03 0B 71 B0  00 FF 2F 00"),
+      splitout("00 FF 51 03 0F 42 40  00 FF 2F 00"),
+      splitout("00 FF 51 03 0F 42 40  00 FF 2F 00")}},
     {"emptyconductor",
      {"", SHORTTRACK},
-     {HEAD96 + "4D 54 72 6B 00 00 00 0B" + TEMPO + "00 FF 2F 00",
-      HEAD96 + "4D 54 72 6B 00 00 00 16" + TEMPO +
-          "00 C0 00  00 90 3C 64  83 00 3C 00  00 FF 2F 00"}},
+     {splitout("00 FF 2F 00"), splitout("00 C0 00  00 90 3C 64  83 00 3C 00  00 FF 2F 00")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TempoMapSplit, testing::ValuesIn(mapcases),
@@ -210,12 +192,12 @@ TEST(TempoMapWindow, ConductorAcrossTheWindowEdge) {
         "20 80 40 00  81 80 00 90 41 64    // at 256 and 16640, past the track\n"
         "00 FF 2F 00\n";
     const std::string track = "00 90 30 64  83 00 30 00  00 FF 2F 00";
-    const std::string out2 = HEAD96 + "4D 54 72 6B 00 00 00 24" + TEMPO +
-                             "00 90 30 64\n"
-                             "40 FF 51 03 0F 42 40\n"
-                             "81 20 FF 58 04 03 02 18 08\n"
-                             "81 20 80 30 00\n"
-                             "00 FF 2F 00";
+    const std::vector<uint8_t> out2 = splitout(
+        "00 90 30 64\n"
+        "40 FF 51 03 0F 42 40\n"
+        "81 20 FF 58 04 03 02 18 08\n"
+        "81 20 80 30 00\n"
+        "00 FF 2F 00");
     for (int pad = 940; pad <= 1020; pad++) {
         SCOPED_TRACE(pad);
         char text[32];
@@ -227,7 +209,7 @@ TEST(TempoMapWindow, ConductorAcrossTheWindowEdge) {
         ProgramRun r = split({"-q", "-tempomap", "in.mid"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "writing out1.mid\nwriting out2.mid\n");
-        EXPECT_EQ(hexstring(readfile(scratchpath("out2.mid"))), hexstring(hex(out2)));
+        EXPECT_EQ(hexstring(readfile(scratchpath("out2.mid"))), hexstring(out2));
     }
 }
 
@@ -244,12 +226,10 @@ TEST(TempoMapInput, RedirectedStandardInput) {
 // The tracks of the first case as a format-2 file: each is split alone, with the option
 // or without it.
 TEST(TempoMapFormat2, SplitsAsWithoutTheOption) {
-    const std::vector<std::string> alone = {
+    const std::vector<std::vector<uint8_t>> alone = {
         CONDUCTOROUT,
-        HEAD96 + "4D 54 72 6B 00 00 00 16" + TEMPO +
-            "00 C0 00  00 90 3C 64  83 00 3C 00  00 FF 2F 00",
-        HEAD96 + "4D 54 72 6B 00 00 00 17" + TEMPO +
-            "00 B1 07 64  87 40 91 40 50  60 40 00  00 FF 2F 00",
+        splitout("00 C0 00  00 90 3C 64  83 00 3C 00  00 FF 2F 00"),
+        splitout("00 B1 07 64  87 40 91 40 50  60 40 00  00 FF 2F 00"),
     };
     for (bool option : {false, true}) {
         SCOPED_TRACE(option ? "-tempomap" : "no option");
