@@ -30,7 +30,8 @@ public:
     // The output name of the current track: outprefix, the track number from 1, ".mid".
     const char* getoutname() const { return outname_; }
 
-    // Refuses any format but 2; the output's header is written at each trackstart().
+    // Refuses any format but 2, for format 1 with a hint at -tempomap; the output's header
+    // is written at each trackstart().
     int header(int format, int ntracks, int division) override;
     // Opens the track's own file as the destination, with the header of a format-0 file,
     // its one track and a tempo of 500000 in front of the track's events.
