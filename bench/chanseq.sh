@@ -7,8 +7,8 @@
 #
 # The build folder (default build) must have been configured with -DSEQFILE_BENCH=ON and
 # built. Each input is mergeseq's output of the generator's 255-track file with its format
-# word set to 1, as bench/merge.sh makes it. Each figure is the median of the runs (default
-# 7), chanseq and mergeseq interleaved.
+# word set to 1, made as bench/merge.sh makes it (generatetwins). Each figure is the median
+# of the runs (default 7), chanseq and mergeseq interleaved.
 set -eu
 
 build=${1:-build}
@@ -24,12 +24,12 @@ findgnutime
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-chanseq-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# generate megabytes name: name.mid, the format-0 merge of a generated format-1 input.
+# generate megabytes name: $scratch/name.mid, the format-0 merge of generatetwins' format-1
+# input.
 generate() {
-    "$genmidi" -tracks 255 "$1" "$scratch/tracks.mid" >/dev/null
-    printf '\001' | dd of="$scratch/tracks.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
-    "$mergeseq" -q -o "$scratch/$2.mid" "$scratch/tracks.mid" 2>/dev/null
-    rm "$scratch/tracks.mid"
+    generatetwins "$1" "$2"
+    "$mergeseq" -q -o "$scratch/$2.mid" "$scratch/${2}1.mid" 2>/dev/null
+    rm "$scratch/${2}1.mid" "$scratch/${2}2.mid"
 }
 
 echo "generating inputs in $scratch"
@@ -40,10 +40,10 @@ generate 128 large
 mkdir "$scratch/out"
 i=0
 while [ $i -lt "$runs" ]; do
-    run chan "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/mid.mid"
-    run merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid.mid"
-    run small "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/small.mid"
-    run large "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/large.mid"
+    timedrun chan "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/mid.mid"
+    timedrun merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid.mid"
+    timedrun small "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/small.mid"
+    timedrun large "$chanseq" -q -o "$scratch/out/channels.mid" "$scratch/large.mid"
     i=$((i + 1))
 done
 

@@ -1,5 +1,7 @@
 // The merge target: mergeseq's input check and its merger over any bytes, the output read
 // back through the split target's model.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,4 +79,40 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     CHECK(output.format == 0 && output.ntracks == 1, "the output is not one track of format 0");
     CHECK(output.division == header.division, "the output has another division");
     CHECK(output.tracks.size() == 1 && output.tracks[0].started, "the output holds no track");
+
+    // A merge that succeeded holds every event of every track the input model read without
+    // an error, in the merged order: by time, the lower track first at equal times.
+    Model input(inpath.c_str(), false);
+    input.merging = true;
+    try {
+        input.run();
+    } catch (const Stop&) {
+    }
+    if (status != 0 || input.errors > 0)
+        return;
+    struct Placed {
+        Event event;
+        size_t track;
+    };
+    std::vector<Placed> all;
+    for (size_t t = 0; t < input.tracks.size(); t++) {
+        for (const Event& e : input.tracks[t].events) {
+            if (e.time > UINT32_MAX)
+                return;  // the merger's clock stops there; the model's does not
+            all.push_back({e, t});
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) {
+        return a.event.time != b.event.time ? a.event.time < b.event.time : a.track < b.track;
+    });
+    std::vector<Event> want;
+    for (const Placed& p : all)
+        want.push_back(p.event);
+    want = clipped(want);
+    const std::vector<Event>& got = output.tracks[0].events;
+    bool same = got == want;
+    if (output.ambiguous)
+        same = got.size() <= want.size() && std::equal(got.begin(), got.end(), want.begin());
+    CHECK(same, "the output holds other events\n want:\n" + listing(want, 0) + " got:\n" +
+                    listing(got, 0));
 }

@@ -55,6 +55,8 @@ public:
         CHECK(status >= 0x80 && status <= 0xFF, "raw status out of range");
         CHECK(length >= 0, "negative raw length");
         inwindow(length, data);
+        if (status == 0xF7)
+            CHECK(data != nullptr && countsitself(length, data), "escape not framed by its count");
         return Recorder<Base>::rawevent(status, length, data);
     }
     int metaevent(int type, int32_t length, const uint8_t* data) override {
@@ -92,7 +94,9 @@ public:
     int sysex(int32_t length, const uint8_t* data) override {
         CHECK(length > 0 && data != nullptr, "sysex without its bytes");
         inwindow(length, data);
-        CHECK(data[length - 1] == 0xF7, "sysex extent does not end with F7");
+        // A packet, without its closing F7, is framed by its count alone.
+        CHECK(data[length - 1] == 0xF7 || countsitself(length, data),
+              "sysex packet whose count does not count its bytes");
         return Recorder<Base>::sysex(length, data);
     }
     int endoffile() override {
@@ -147,14 +151,30 @@ private:
     uint32_t deltasum_ = 0;  // the sum of the delta times, as the reader's clock must hold it
     int lastprogress_ = -1;
 
-    // A data pointer must lie inside the window for its whole length; the recorder reads
-    // every byte of it into the log, so that the sanitizers see any that lie outside.
+    // A data pointer must lie inside the window for its whole length, or for a longer item
+    // at the start of the reader's own buffer; the recorder reads every byte of it into the
+    // log, so that the sanitizers see any that lie outside.
     void inwindow(int32_t length, const uint8_t* data) {
         if (data == nullptr)
             return;
-        CHECK(length > 0 && length <= WINDOWSIZE, "data with a length the window cannot hold");
+        CHECK(length > 0, "data with no length");
+        if (length > WINDOWSIZE) {
+            CHECK(data == this->longdata_ && length <= this->longsize_,
+                  "long data outside the reader's buffer");
+            return;
+        }
         const uint8_t* begin = this->window_;
         CHECK(data >= begin && data + length <= begin + WINDOWSIZE, "data outside the window");
+    }
+    // Whether the data start with a complete count of the bytes after it.
+    static bool countsitself(int32_t length, const uint8_t* data) {
+        uint32_t count = 0;
+        for (int32_t used = 1; used <= length && used <= 4; used++) {
+            count = count << 7 | (data[used - 1] & 0x7F);
+            if (data[used - 1] < 0x80)
+                return count == (uint32_t)(length - used);
+        }
+        return false;
     }
 };
 

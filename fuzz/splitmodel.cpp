@@ -12,17 +12,7 @@
 #include "fuzz/splitmodel.h"
 #include "support/files.h"
 #include "tool/splitseq/splitseq.h"
-
-namespace {
-
-// The tool's reader with its process exit turned into a recorded stop.
-class FuzzSplitter : public TrackSplitter {
-public:
-    explicit FuzzSplitter(const char* name) : TrackSplitter(name) {}
-
-protected:
-    void quit(int status) override { throw Stop{status}; }
-};
+#include "tool/splitseq/tempomap.h"
 
 std::string listing(const std::vector<Event>& events, size_t from) {
     std::string s;
@@ -31,8 +21,6 @@ std::string listing(const std::vector<Event>& events, size_t from) {
     return s;
 }
 
-// The times the events get in the output: the writer cannot write a delta above
-// 0x0FFFFFFF and clips a longer pause (dropped events can add up to one) to that.
 std::vector<Event> clipped(std::vector<Event> events) {
     uint64_t lastin = 0, lastout = 0;
     for (Event& e : events) {
@@ -44,15 +32,57 @@ std::vector<Event> clipped(std::vector<Event> events) {
     return events;
 }
 
+namespace {
+
+// The tool's reader, with -tempomap or without, its process exit turned into a recorded stop.
+template <class Splitter>
+class FuzzSplitter : public Splitter {
+public:
+    explicit FuzzSplitter(const char* name) : Splitter(name) {}
+
+protected:
+    void quit(int status) override { throw Stop{status}; }
+};
+
+// Splits the input as splitseq does, and then, as split() does after run(), finishes the
+// file of a track that reading left open.
+template <class Splitter>
+void runsplit(const std::string& inpath) {
+    FuzzSplitter<Splitter> splitter(inpath.c_str());
+    try {
+        splitter.run();
+    } catch (const Stop&) {
+    }
+    splitter.closeoutput();
+    CHECK(!splitter.getoutputfailed(), "an output could not be written");
+}
+
+// What a track after the conductor holds with -tempomap: the conductor's tempo and time
+// signatures up to the track's end merged in, before the track's own events of the same time.
+std::vector<Event> withconductor(const Track& conductor, const Track& track) {
+    std::vector<Event> merged;
+    size_t i = 0;
+    for (const Event& c : conductor.events) {
+        if (c.time > track.end)
+            break;
+        if (c.what.compare(0, 6, "tempo ") != 0 && c.what.compare(0, 8, "timesig ") != 0)
+            continue;
+        for (; i < track.events.size() && track.events[i].time < c.time; i++)
+            merged.push_back(track.events[i]);
+        merged.push_back(c);
+    }
+    merged.insert(merged.end(), track.events.begin() + (long)i, track.events.end());
+    return merged;
+}
+
 void checkoutput(const std::string& path, const Model& input, const Track& track, int number) {
     Model output(path.c_str(), true);
     std::string name = "output of track " + std::to_string(number);
     CHECK(output.getfile() != nullptr, name + " missing");
     int result = output.run();
-    if (!track.partial) {
+    if (!output.ambiguous)
         CHECK(result == 1 && output.errors == 0,
               name + " does not read back: " + output.firsterror);
-    }
     CHECK(output.format == 0 && output.ntracks == 1, name + " is not one track of format 0");
     CHECK(output.division == input.division, name + " has another division");
     CHECK(output.tracks.size() == 1 && output.tracks[0].started, name + " holds no track");
@@ -60,16 +90,9 @@ void checkoutput(const std::string& path, const Model& input, const Track& track
     std::vector<Event> want = track.events;
     want.insert(want.begin(), Event{0, "tempo 500000"});  // the tool's own, first
     want = clipped(want);
-    bool same;
-    if (!track.partial) {
-        same = got == want;
-    } else {
-        // Read back as far as the framing allows: what came before an error must be the
-        // start of what is expected, and without an error all of it must come first.
-        size_t n = got.size() < want.size() ? got.size() : want.size();
-        same = std::equal(got.begin(), got.begin() + (long)n, want.begin()) &&
-               (output.errors > 0 || got.size() >= want.size());
-    }
+    bool same = got == want;
+    if (output.ambiguous)  // up to the ambiguity, the events expected
+        same = got.size() <= want.size() && std::equal(got.begin(), got.end(), want.begin());
     CHECK(same,
           name + " holds other events\n want:\n" + listing(want, 0) + " got:\n" + listing(got, 0));
 }
@@ -117,7 +140,12 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     std::string inpath = scratchinput(bytes);
 
-    Model input(inpath.c_str(), false);
+    // A share of the inputs, by a bit of their bytes, goes through -tempomap.
+    unsigned sum = 0;
+    for (uint8_t b : bytes)
+        sum += b;
+    bool withmap = sum % 2 != 0;
+    Model input(inpath.c_str(), false, withmap);
     try {
         input.run();
     } catch (const Stop&) {
@@ -127,17 +155,10 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     outprefix = prefix.c_str();
     inputname = inpath.c_str();
     quiet = 1;
-    {
-        FuzzSplitter splitter(inpath.c_str());
-        try {
-            splitter.run();
-        } catch (const Stop&) {
-        }
-        // What split() does after run(): the file of a track that reading left open is
-        // finished.
-        splitter.closeoutput();
-        CHECK(!splitter.getoutputfailed(), "an output could not be written");
-    }
+    if (withmap)
+        runsplit<TempoSplitter>(inpath);
+    else
+        runsplit<TrackSplitter>(inpath);
     CHECK(readfile(inpath) == bytes, "the input was changed");
 
     size_t started = 0;
@@ -146,7 +167,13 @@ void fuzzsplit(const uint8_t* data, size_t size) {
             continue;
         started++;
         std::string out = prefix + std::to_string(i + 1) + ".mid";
-        checkoutput(out, input, input.tracks[i], (int)i + 1);
+        if (!withmap || input.format != 1 || i == 0) {
+            checkoutput(out, input, input.tracks[i], (int)i + 1);
+            continue;
+        }
+        Track merged = input.tracks[i];
+        merged.events = withconductor(input.tracks[0], merged);
+        checkoutput(out, input, merged, (int)i + 1);
     }
     CHECK(listfolder(dir).size() == started + 1, "output files of tracks never started");
 }

@@ -19,7 +19,9 @@
 // a note-on of velocity 0 as a note-off, 14-bit values cut to 14 bits, text and other meta
 // events alike by type and bytes, a tempo by its value. Events the writer refuses to write
 // (data missing) are left out; their delta moves on to the next event, as every dropped
-// event's does, which comparing absolute times takes care of.
+// event's does, which comparing absolute times takes care of. With -tempomap format 1 is
+// taken too, and each track after the first must hold the conductor's tempo and time
+// signatures up to its own end as well (withconductor() in splitmodel.cpp).
 struct Stop {
     int status;
 };
@@ -32,17 +34,23 @@ struct Event {
 
 struct Track {
     bool started = false;
-    // A sysex that its new length prefix makes longer than the window cannot be read back;
-    // the comparison ends before it.
-    bool partial = false;
     std::vector<Event> events;
+    uint64_t end = 0;  // the time of the last delta read, where its output ends
 };
 
 class Model : public SmfReader {
 public:
-    Model(const char* name, bool output) : SmfReader(name, nullptr, 0), output_(output) {}
+    Model(const char* name, bool output, bool withmap = false)
+        : SmfReader(name, nullptr, 0), output_(output), withmap_(withmap) {}
 
     std::vector<Track> tracks;
+    // Set before run() on an input: the merge tool's rules instead of the split tool's.
+    bool merging = false;
+    // Set on an output where a packet stands before a delta time whose first byte is F7
+    // (its top group 0x77, as in a delta of 15232 ticks): read back, that F7 is taken for
+    // the end of a message whose count is one short. A tool writes that when it moves a
+    // delta onto the event after a packet; what comes after it cannot be compared.
+    bool ambiguous = false;
     int format = -1, ntracks = -1, division = 0;
     int errors = 0;
     std::string firsterror;
@@ -51,7 +59,7 @@ public:
         this->format = format;
         this->ntracks = ntracks;
         this->division = division;
-        if (!output_ && format != 2)
+        if (!output_ && !merging && format != 2 && !(withmap_ && format == 1))
             throw Stop{1};
         return 1;
     }
@@ -71,9 +79,14 @@ public:
     }
     int deltatime(uint32_t ticks) override {
         now_ += ticks;
+        if (cur_ != nullptr)
+            cur_->end = now_;
         return 1;
     }
+    // Only escapes come here (no raw flag is set); each is copied as it stands.
     int rawevent(int status, int32_t length, const uint8_t* data) override {
+        if (output_ && status == 0xF7)
+            CHECK(framed(length, data), "an output escape whose count does not count its bytes");
         return add("rawevent " + std::to_string(status) + " " + datatext(length, data));
     }
     int metaevent(int type, int32_t length, const uint8_t* data) override {
@@ -127,16 +140,15 @@ public:
     int activesensing() override { return add("activesensing"); }
     int sysex(int32_t length, const uint8_t* data) override {
         if (output_) {
+            if (!framed(length, data) && oneshort(length, data)) {
+                ambiguous = true;
+                frozen_ = true;
+                return 1;
+            }
             CHECK(framed(length, data), "an output sysex whose prefix does not count its bytes");
             return add("sysex " + datatext(length, data));
         }
         std::vector<uint8_t> body = reframed(length, data);
-        if (body.size() > WINDOWSIZE) {
-            if (cur_ != nullptr)
-                cur_->partial = true;
-            frozen_ = true;
-            return 1;
-        }
         // Read back, a corrected sysex can be one of the stored messages.
         const struct {
             const uint8_t* stored;
@@ -167,6 +179,7 @@ public:
 
 private:
     bool output_;
+    bool withmap_;
     Track* cur_ = nullptr;
     uint64_t now_ = 0;
     bool frozen_ = false;
@@ -184,9 +197,12 @@ private:
             cur_->events.push_back(Event{now_, what});
         return 1;
     }
-    // Dropped by the tool; met in an output it is an event that should not be there.
+    // Dropped by the tool; met in an output it is an event that should not be there. The
+    // merge tool drops only channel prefixes and ports.
     int dropped(const char* name, std::initializer_list<long long> args) {
-        return output_ ? add(text(name, args)) : 1;
+        std::string kind = name;
+        bool kept = merging && kind != "channelprefix" && kind != "port";
+        return output_ || kept ? add(text(name, args)) : 1;
     }
     int meta(int type, int32_t length, const uint8_t* data) {
         if (length != 0 && data == nullptr && !output_)
@@ -205,11 +221,12 @@ private:
         }
         return 0;
     }
-    // What the writer puts after F0: a leading F0 of the data dropped, then a prefix that
-    // counts the bytes after it, replacing one that does not (or, when the data starts with
-    // no complete count, going in front of it all).
+    // What the writer puts after F0: a leading F0 of the data dropped unless it starts a
+    // count of the bytes after it; then the data as they stand when their count is right,
+    // a count exactly one short replaced, and any other count (or none) kept as data with
+    // the count of all the bytes in front.
     static std::vector<uint8_t> reframed(int32_t length, const uint8_t* data) {
-        if (length > 0 && data[0] == 0xF0) {
+        if (length > 0 && data[0] == 0xF0 && !framed(length, data)) {
             data++;
             length--;
         }
@@ -217,13 +234,22 @@ private:
         int32_t used = prefix(length, data, count);
         if (used > 0 && count == (uint32_t)(length - used))
             return std::vector<uint8_t>(data, data + length);
+        if (used == 0 || count + 1 != (uint32_t)(length - used))
+            used = 0;
         uint32_t rest = (uint32_t)(length - used);
         std::vector<uint8_t> body;
-        if (rest >= 0x80)
-            body.push_back((uint8_t)(0x80 | rest >> 7));
+        int n = 1 + (rest >= 1u << 7) + (rest >= 1u << 14) + (rest >= 1u << 21);
+        for (int i = n - 1; i > 0; i--)
+            body.push_back((uint8_t)(0x80 | (rest >> (7 * i) & 0x7F)));
         body.push_back((uint8_t)(rest & 0x7F));
         body.insert(body.end(), data + used, data + length);
         return body;
+    }
+    // A message ending in F7 whose count leaves that F7 out.
+    static bool oneshort(int32_t length, const uint8_t* data) {
+        uint32_t count;
+        int32_t used = prefix(length, data, count);
+        return used > 0 && data[length - 1] == 0xF7 && count + 1 == (uint32_t)(length - used);
     }
     static bool framed(int32_t length, const uint8_t* data) {
         uint32_t count;
@@ -236,5 +262,11 @@ private:
 const std::string& scratch();
 // Empties the scratch folder and writes bytes to in.mid there; returns its path.
 std::string scratchinput(const std::vector<uint8_t>& bytes);
+
+// The events from index from on, one line each with its time, for a finding's report.
+std::string listing(const std::vector<Event>& events, size_t from);
+// The times the events get in an output: the writer cannot write a delta above 0x0FFFFFFF
+// and clips a longer pause (dropped events can add up to one) to that.
+std::vector<Event> clipped(std::vector<Event> events);
 
 #endif

@@ -37,6 +37,12 @@ inline uint32_t decodevarlen(const uint8_t* p, int16_t& used) {
     return value;
 }
 
+// The count of a sysex or an escape at the read position, inside the left bytes of its
+// track: its length in bytes (1 to VARLENSIZE) with the value in count; 0 when the track
+// ends before it is complete or its VARLENSIZE bytes do not complete it; -1 when the input
+// ends inside it. Consumes nothing.
+int16_t peekcount(SmfReader& r, int64_t left, uint32_t& count);
+
 // ms * divisor + remainder grows by delta * tempo, remainder kept below divisor and ms taken
 // modulo 2^32. Both products fit in 64 bits, so one division does what stepping tick by tick
 // would, at the same cost for any delta. The millisecond clock's one step: inline here, so

@@ -191,13 +191,20 @@ int TrackMerger::run() {
         nexttime_[i] = 0;
         finished_[i] = 0;
         savedstatus_[i] = -1;
-        if (blocks_ != nullptr)
+        if (blocks_ != nullptr) {
+            // An empty block still has its position compared, so it gets one.
+            blockpos_[i] = 0;
             blocklen_[i] = 0;
+        }
     }
     // Where each track lies and when its first event comes, without decoding any event.
     flags_ = SKIPEVENTS;
     int64_t total = 0;
     for (int i = 0; i < count; i++) {
+        if (!skipchunks()) {
+            flags_ = flags;
+            return 0;
+        }
         int32_t tag = filepos_;
         nextpos_[i] = addpos(tag, 8);
         curtrack_ = (uint16_t)(i + 1);

@@ -85,8 +85,8 @@ static const char* const textnames[8] = {nullptr,      "text",  "copyright", "tr
     }
 }
 
-// A sysex whose F0 was consumed; left is what remains of the track. Its extent must end
-// with F7 inside the window and the track: 0 after the error when there is none.
+// A sysex whose F0 was consumed; left is what remains of the track. Its extent is found by
+// scansysex(): 0 after the error when there is none.
 static int systemexclusive(SmfReader& r, int32_t left) {
     int len = r.scansysex(left);
     if (len == 0) {
@@ -101,6 +101,8 @@ static int systemexclusive(SmfReader& r, int32_t left) {
             r.rawevent(0xF0, len, data);
         else
             r.sysex(len, data);
+    } else if (data[len - 1] != 0xF7) {  // a packet: no whole message to recognise
+        r.sysex(len, data);
     } else if (matchsysex(gmresetdata, data, len)) {
         r.gmreset();
     } else if (matchsysex(gsresetdata, data, len)) {
@@ -112,6 +114,32 @@ static int systemexclusive(SmfReader& r, int32_t left) {
     } else {
         r.sysex(len, data);
     }
+    return 1;
+}
+
+static int badcommand(SmfReader& r, int status) {
+    char text[48];
+    snprintf(text, sizeof text, "unexpected command byte %02X", status);
+    r.error(text);
+    return 0;
+}
+
+// An escape whose F7 was consumed: a count and that many bytes, all inside the track (left
+// bytes), delivered raw whatever the flags. 0 after the error when they are not there.
+static int escape(SmfReader& r, int64_t left) {
+    uint32_t count = 0;
+    int16_t k = peekcount(r, left, count);
+    if (k < 0) {
+        r.error("unexpected end of file");
+        return 0;
+    }
+    if (k == 0 || k + (int64_t)count > left)
+        return badcommand(r, 0xF7);
+    int32_t len = (int32_t)(k + count);
+    const uint8_t* data = r.read(len);
+    if (data == nullptr)
+        return 0;
+    r.rawevent(0xF7, len, data);
     return 1;
 }
 
@@ -251,17 +279,18 @@ int32_t SmfReader::generalevent(int32_t endpos) {
         case 0xF0: {
             // Wide, so that no end position makes the count wrap.
             int64_t left = (int64_t)endpos - filepos_;
-            if (!systemexclusive(*this, left > WINDOWSIZE ? WINDOWSIZE
-                                        : left < 0        ? 0
-                                                          : (int32_t)left))
+            if (!systemexclusive(*this, left < 0 ? 0 : (int32_t)left))
                 return 0;
             break;
         }
+        case 0xF7:
+            if (!escape(*this, (int64_t)endpos - filepos_))
+                return 0;
+            break;
         case 0xFF: {
-            // The declared length is used in full: data longer than the window arrive as
-            // null with that length, and reading always goes on at the declared end,
-            // whatever the decoding consumed. A cut-short event still makes its call, with
-            // what the failed primitives gave.
+            // The declared length is used in full: reading always goes on at the declared
+            // end, whatever the decoding consumed. A cut-short event still makes its call,
+            // with what the failed primitives gave.
             int32_t typepos = filepos_;
             int16_t type = readbyte();
             uint32_t length = readvarlen();  // at most 28 bits
@@ -361,12 +390,8 @@ int32_t SmfReader::generalevent(int32_t endpos) {
                     break;
             }
             break;
-        default: {  // F1, F4, F5, F7, F9, FD
-            char text[48];
-            snprintf(text, sizeof text, "unexpected command byte %02X", status);
-            error(text);
-            return 0;
-        }
+        default:  // F1, F4, F5, F9, FD
+            return badcommand(*this, status);
     }
     return filepos_ - eventpos_;
 }

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "seqfile/internal.h"
@@ -27,9 +29,11 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
       eventpos_(0),
       filepos_(0),
       varlenbytes_(0),
+      longdata_(nullptr),
+      longsize_(0),
       ahead_(nullptr) {}
 
-SmfReader::~SmfReader() {}
+SmfReader::~SmfReader() { free(longdata_); }
 
 // Every input byte the reader uses passes through peek(); nothing else reads window_, and
 // only refill() fills it, with what fetch() supplies. Every byte it takes is taken by
@@ -73,10 +77,8 @@ void SmfReader::dropwindow(int32_t position) {
 const uint8_t* SmfReader::read(int32_t count) {
     if (count <= 0)
         return nullptr;
-    if (count > WINDOWSIZE) {
-        warning("midi event larger than internal bufsize ignored");
-        return nullptr;
-    }
+    if (count > WINDOWSIZE)
+        return readblock(count);
     const uint8_t* p = peek((int16_t)count);
     if (p == nullptr) {
         error("unexpected end of file");
@@ -85,6 +87,44 @@ const uint8_t* SmfReader::read(int32_t count) {
     }
     consume(count);
     return p;
+}
+
+// read() for more than a window: the bytes pass through peek() a window at a time, as every
+// input byte does, into longdata_, which grows to the largest such read. It is sized only
+// once the input is known to hold the bytes, so a huge declared length in a small input
+// allocates nothing.
+[[gnu::noinline]] const uint8_t* SmfReader::readblock(int32_t count) {
+    int32_t start = filepos_;
+    if (getsize() < 0 || (int64_t)start + count > getsize()) {
+        error("unexpected end of file");
+        stop_ = 1;
+        return nullptr;
+    }
+    if (count > longsize_) {
+        free(longdata_);
+        longsize_ = 0;
+        longdata_ = (uint8_t*)malloc((size_t)count);
+        if (longdata_ == nullptr) {
+            error("midi event too large for memory");
+            stop_ = 1;
+            return nullptr;
+        }
+        longsize_ = count;
+    }
+    for (int32_t done = 0; done < count;) {
+        int16_t n = (int16_t)(count - done < WINDOWSIZE ? count - done : WINDOWSIZE);
+        const uint8_t* p = peek(n);
+        if (p == nullptr) {  // the input shrank after it was measured
+            seek(start);
+            error("unexpected end of file");
+            stop_ = 1;
+            return nullptr;
+        }
+        memcpy(longdata_ + done, p, (size_t)n);
+        consume(n);
+        done += n;
+    }
+    return longdata_;
 }
 
 void SmfReader::seek(int32_t position) {
@@ -197,7 +237,11 @@ int SmfReader::parseheader() {
         error("missing midi header MThd");
         return 0;
     }
-    if (readlong() != 6) {
+    // A longer header keeps its six known bytes first; the rest is skipped, but only when
+    // the whole chunk lies in the input.
+    int32_t start = filepos_ - 4;
+    uint32_t length = readlong();
+    if (length < 6 || (length > 6 && (int64_t)start + 8 + length > getsize())) {
         error("illegal midi header");
         return 0;
     }
@@ -214,6 +258,8 @@ int SmfReader::parseheader() {
     unitsperbeat_ = (int16_t)readword();
     if (stop_)
         return 0;
+    if (length > 6)
+        seek(addpos(start, 8 + (int64_t)length));
     // Signed: an SMPTE division gives a negative product, used unsigned by the clock.
     msdivisor_ = (uint32_t)((int32_t)unitsperbeat_ * 1000);
     tempo_ = 500000;
@@ -232,7 +278,7 @@ int SmfReader::readtracks() {
     // An int counter: a header of 65535 tracks must end after the last one, not wrap.
     for (int track = 1; track <= ntracks_; track++) {
         curtrack_ = (uint16_t)track;
-        if (!readtrack(track))
+        if (!skipchunks() || !readtrack(track))
             return 0;
     }
     if (filepos_ >= getsize()) {
@@ -241,6 +287,33 @@ int SmfReader::readtracks() {
     }
     endoffile();
     return 1;
+}
+
+// Four printable characters other than MTrk name a chunk a reader may skip; anything else
+// where a track is expected is no chunk at all and is left to readtrack() to refuse.
+static bool unknownchunk(const uint8_t* type) {
+    for (int i = 0; i < 4; i++) {
+        if (type[i] < 0x20 || type[i] > 0x7E)
+            return false;
+    }
+    return !(type[0] == 'M' && type[1] == 'T' && type[2] == 'r' && type[3] == 'k');
+}
+
+int SmfReader::skipchunks() {
+    for (;;) {
+        const uint8_t* p = peek(4);
+        if (p == nullptr || !unknownchunk(p))
+            return 1;
+        char text[40];
+        snprintf(text, sizeof text, "unknown chunk %c%c%c%c skipped", p[0], p[1], p[2], p[3]);
+        eventpos_ = filepos_;
+        consume(4);
+        uint32_t length = readlong();
+        if (stop_)
+            return 0;
+        warning(text);
+        seek(addpos(filepos_, length));
+    }
 }
 
 void SmfReader::setchannel(int16_t channel) {

@@ -22,8 +22,8 @@ struct Percent {
         if (holds(pos))
             return value;
         int64_t q = (int64_t)pos * 100 / size;
-        // A meta event longer than the window is skipped unread, so the reader can stand
-        // past the end of the input; all of it has been read then, and no more.
+        // A meta event's data beyond what its decoding reads are skipped unread, so the
+        // reader can stand past the end of the input; all of it has been read then.
         if (q > 100)
             q = 100;
         value = (int16_t)q;
@@ -128,6 +128,7 @@ int16_t SmfReader::scanchannel(uint32_t length) {
         return -1;
     int32_t saved = filepos_;
     int32_t limit = filepos_ + n;
+    int32_t end = addpos(filepos_, length);
     int16_t last = -1;
     int16_t result = -1;
     while (filepos_ < limit && !stop_) {
@@ -143,13 +144,21 @@ int16_t SmfReader::scanchannel(uint32_t length) {
             read(databytes(status));
             last = status;
         } else if (status == 0xF0) {
-            if (read(scansysex(limit - filepos_)) == nullptr)
+            // Framed as the event loop frames it, but never copied out of the window.
+            int32_t len = scansysex(end - filepos_);
+            if (len > WINDOWSIZE || read(len) == nullptr)
+                break;
+        } else if (status == 0xF7) {
+            uint32_t count = 0;
+            int16_t k = peekcount(*this, (int64_t)end - filepos_, count);
+            if (k <= 0 || k + (int64_t)count > end - filepos_ || k + count > WINDOWSIZE ||
+                read((int32_t)(k + count)) == nullptr)
                 break;
         } else if (status == 0xFF) {
             if (readbyte() < 0)
                 break;
             uint32_t len = readvarlen();  // at most 28 bits
-            if (len > 0 && read((int32_t)len) == nullptr)
+            if (len > WINDOWSIZE || (len > 0 && read((int32_t)len) == nullptr))
                 break;
         } else if (status == 0xF2) {
             read(2);

@@ -208,34 +208,49 @@ void SmfWriter::songcontinue() { systemmessage(*this, 0xFB, 0, 0, 0); }
 void SmfWriter::songstop() { systemmessage(*this, 0xFC, 0, 0, 0); }
 void SmfWriter::activesensing() { systemmessage(*this, 0xFE, 0, 0, 0); }
 
-// The length prefix and body of a sysex, after its F0. The reader finds the end of a sysex
-// by its F7, every other reader by this prefix: a prefix that is incomplete (no byte below
-// 0x80 in the first four) or counts other than the bytes after it would make the rest of
-// the track unreadable to them, so the prefix written is the count of the bytes written.
-static void sysexbody(SmfWriter& w, int32_t length, const uint8_t* data) {
-    uint32_t count = 0;
+// The prefix at the start of the length bytes at data: how many bytes it takes, its value
+// in count; 0 when no byte below 0x80 ends it within VARLENSIZE bytes and length.
+static int32_t countprefix(int32_t length, const uint8_t* data, uint32_t& count) {
+    count = 0;
     for (int32_t used = 1; used <= length && used <= VARLENSIZE; used++) {
         count = (count << 7) | (data[used - 1] & 0x7F);
-        if (data[used - 1] < 0x80) {
-            if (count == (uint32_t)(length - used)) {
-                w.putbytes(length, data);
-                return;
-            }
-            w.warning("sysex length prefix corrected");
-            w.putvarlen((uint32_t)(length - used));
-            w.putbytes(length - used, data + used);
-            return;
-        }
+        if (data[used - 1] < 0x80)
+            return used;
+    }
+    return 0;
+}
+
+// The length prefix and body of a sysex after its F0, or of an escape after its F7. Every
+// reader frames the event by this prefix, so the prefix written counts the bytes written,
+// and every data byte is kept: only a prefix exactly one short, the slip of counting the
+// body without its F7, is replaced; any other is taken for the first data byte.
+static void sysexbody(SmfWriter& w, int32_t length, const uint8_t* data) {
+    uint32_t count = 0;
+    int32_t used = countprefix(length, data, count);
+    uint32_t after = (uint32_t)(length - used);
+    if (used > 0 && count == after) {
+        w.putbytes(length, data);
+        return;
     }
     w.warning("sysex length prefix corrected");
-    w.putvarlen((uint32_t)length);
-    w.putbytes(length, data);
+    if (used > 0 && count + 1 == after) {
+        w.putvarlen(after);
+        w.putbytes(length - used, data + used);
+    } else {
+        w.putvarlen((uint32_t)length);
+        w.putbytes(length, data);
+    }
 }
 
 // A raw F0 event once a leading F0 is skipped: a stored message that still begins with F0
-// would otherwise write F0 twice. rawevent() makes the checks and applies the prefix rule.
+// would otherwise write F0 twice. A prefix of 14336 or more can begin with the byte F0
+// too; one that counts the bytes after it is a prefix, not a leading F0. rawevent() makes
+// the checks and applies the prefix rule.
 void SmfWriter::sysex(int32_t length, const uint8_t* data) {
-    if (length > 0 && data != nullptr && data[0] == 0xF0) {
+    uint32_t count = 0;
+    int32_t used = data != nullptr ? countprefix(length, data, count) : 0;
+    if (length > 0 && data != nullptr && data[0] == 0xF0 &&
+        !(used > 0 && count == (uint32_t)(length - used))) {
         data++;
         length--;
     }
@@ -257,7 +272,8 @@ void SmfWriter::xgreset() { storedmessage(*this, xgresetdata); }
 
 // A repeated note status is left out as for noteon(), and only before a proper data byte.
 // Without data bytes the status is always written, so the event is never empty. A sysex,
-// raw or through sysex(), gets the prefix rule, so that a raw copy is framed the same way.
+// raw or through sysex(), and an escape get the prefix rule, so that a raw copy is framed
+// the same way.
 void SmfWriter::rawevent(int code, int32_t length, const uint8_t* data) {
     SEQFILE_REQUIRE(f_ != nullptr);
     SEQFILE_REQUIRE(code >= 0x80 && code <= 0xFF);
@@ -265,10 +281,10 @@ void SmfWriter::rawevent(int code, int32_t length, const uint8_t* data) {
         warning("event data missing, event not written");
         return;
     }
-    SEQFILE_REQUIRE(code != 0xF0 || (length >= 0 && length <= 0x0FFFFFFF));
+    SEQFILE_REQUIRE((code != 0xF0 && code != 0xF7) || (length >= 0 && length <= 0x0FFFFFFF));
     putdelta();
     putstatus((uint8_t)code, length > 0 ? data[0] : 0x80);
-    if (code == 0xF0) {
+    if (code == 0xF0 || code == 0xF7) {
         sysexbody(*this, length, data);
     } else {
         putbytes(length, data);

@@ -322,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A bad header reaches the subclass's error(), as the plain reader's does.
         MergeCase{"nomthd", hexbytes("4D 54 68 78 00 00 00 06 00 01 00 02 00 60"),
                   "error missing midi header MThd\n", 0, 0},
-        MergeCase{"length7", hexbytes("4D 54 68 64 00 00 00 07 00 01 00 02 00 60 00"),
+        // Seven bytes declared, six there: the chunk runs past the input.
+        MergeCase{"length7", hexbytes("4D 54 68 64 00 00 00 07 00 01 00 02 00 60"),
                   "error illegal midi header\n", 0, 0},
         MergeCase{"format3", hexbytes("4D 54 68 64 00 00 00 06 00 03 00 02 00 60"),
                   "error invalid midi version\n", 0, 0},
@@ -373,7 +374,7 @@ TEST(MergeOptions, FailedScanLeavesTheFlagsAsSet) {
         4D 54 68 64 00 00 00 06  00 01 00 02 00 60
         4D 54 72 6B 00 00 00 04
         00 FF 2F 00
-        4D 54 72 6C 00 00 00 04                      // not MTrk
+        4D 54 72 00 00 00 00 04                      // not MTrk, and no chunk to skip
         00 FF 2F 00
     )");
     std::string path = scratchpath("input.mid");
@@ -540,6 +541,12 @@ TEST(MergeBlocks, EventsAcrossTheBlockEdgeAsFromMemory) {
                 track1 = concat({track1, hexbytes("00 FF 7F 87 68")});  // 1000 bytes
                 track1.insert(track1.end(), 1000, (uint8_t)k);
             }
+            if (k == 20) {
+                // An escape of 3000 bytes (97 36, 2998): longer than the window, so it
+                // crosses refills of it.
+                track1 = concat({track1, hexbytes("00 F7 97 36")});
+                track1.insert(track1.end(), 2998, (uint8_t)k);
+            }
         }
         track1 = concat({track1, hexbytes("01 90 3C 00  00 FF 2F 00")});
         std::string path = scratchpath("input.mid");
@@ -553,5 +560,6 @@ TEST(MergeBlocks, EventsAcrossTheBlockEdgeAsFromMemory) {
         std::string meta =
             "metaevent 127 1000 " + datatext(1000, std::vector<uint8_t>(1000, 10).data());
         EXPECT_NE(fromfile.log.find(meta + " @11 "), std::string::npos);
+        EXPECT_NE(fromfile.log.find("rawevent 247 3000 overlong @21 "), std::string::npos);
     }
 }

@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"threebytes", hexbytes("4D 54 68"), MISSING, 0, 0},
         HeaderCase{"tracktag", hexbytes("4D 54 72 6B 00 00 00 06 00 02 00 00 00 60"), MISSING, 0,
                    0},
-        HeaderCase{"length7", hexbytes("4D 54 68 64 00 00 00 07 00 02 00 00 00 60 00"),
+        // Seven bytes declared, six in the input.
+        HeaderCase{"length7", hexbytes("4D 54 68 64 00 00 00 07 00 02 00 00 00 60"),
                    "error illegal midi header\n", 0, 0},
         // The length is compared in full, not as its low 16 bits.
         HeaderCase{"length65542", hexbytes("4D 54 68 64 00 01 00 06 00 02 00 00 00 60"),
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "error invalid midi version\n", 0, 0},
         // The position is where run() began, not where the header is.
         HeaderCase{"errorafterprefix",
-                   concat({filler(20), hexbytes("4D 54 68 64 00 00 00 07 00 02 00 00 00 60 00")}),
+                   concat({filler(20), hexbytes("4D 54 68 64 00 00 00 07 00 02 00 00 00 60")}),
                    "error illegal midi header\n", 0, 0},
         HeaderCase{"cutinlength", hexbytes("4D 54 68 64 00 00"),
                    "error unexpected end of file\nerror illegal midi header\n", 0, 0},
@@ -210,10 +211,14 @@ TEST(ReaderWindow, ReadOfNothingOrMoreThanTheWindow) {
     std::unique_ptr<Recorder<>> r = openreader(filler(2 * WINDOWSIZE));
     EXPECT_EQ(r->read(0), nullptr);
     EXPECT_EQ(r->log, "");
-    EXPECT_EQ(r->read(WINDOWSIZE + 1), nullptr);
-    EXPECT_EQ(r->log, "warning midi event larger than internal bufsize ignored\n");
-    EXPECT_EQ(r->getfilepos(), 0);
+    // More than a window come whole, from the reader's own buffer.
+    const uint8_t* big = r->read(WINDOWSIZE + 1);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(big, big + WINDOWSIZE + 1), filler(WINDOWSIZE + 1));
+    EXPECT_EQ(r->log, "");
+    EXPECT_EQ(r->getfilepos(), WINDOWSIZE + 1);
     EXPECT_EQ(r->getstop(), 0);
+    r->seek(0);
     // A whole window is one item.
     const uint8_t* p = r->read(WINDOWSIZE);
     ASSERT_NE(p, nullptr);

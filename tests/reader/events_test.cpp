@@ -245,19 +245,17 @@ TEST(ReadEvent, CountsTheBytesOfEachEvent) {
     EXPECT_EQ(end.log, "noteoff 0 60 64\nerror unexpected end of file\n");
 }
 
-// 40000 bytes of data: more than 16 bits hold, counted and skipped in full.
+// 40000 bytes of data: more than 16 bits hold, counted and delivered in full.
 TEST(ReadEvent, LongMetaEventIsCountedInFull) {
     std::vector<uint8_t> bytes = hexbytes("FF 7F 82 B8 40");  // length 40000
     bytes.resize(bytes.size() + 40000, 0x90);
     bytes = concat({bytes, hexbytes("80 3C 40")});
     Decoded d = decode(bytes, 2);
     EXPECT_EQ(d.results, std::vector<int32_t>({40005, 3}));
-    EXPECT_EQ(d.log,
-              "warning midi event larger than internal bufsize ignored\n"
-              "metaevent 127 40000 null\nnoteoff 0 60 64\n");
+    EXPECT_EQ(d.log, "metaevent 127 40000 overlong\nnoteoff 0 60 64\n");
 }
 
-TEST(LongMeta, TwoThousandBytesAreSkipped) {
+TEST(LongMeta, TwoThousandBytesAreDelivered) {
     std::vector<uint8_t> events = hexbytes("00 FF 7F 8F 50");  // length 2000
     events.resize(events.size() + 2000, 0x00);
     events = concat({events, hexbytes("00 90 3C 40  00 FF 2F 00")});
@@ -265,17 +263,15 @@ TEST(LongMeta, TwoThousandBytesAreSkipped) {
         SCOPED_TRACE(load);
         RunResult r = runall(onetrack(events), 0, load);
         EXPECT_EQ(r.log,
-                  "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-                  "trackstart 1 2013 -1\ndeltatime 0\n"
-                  "warning midi event larger than internal bufsize ignored\n"
-                  "metaevent 127 2000 null\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+                  "header 0 1 96\ntrackstart 1 2013 -1\ndeltatime 0\n"
+                  "metaevent 127 2000 overlong\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
                   "endoftrack\ntrackend 1\nendoffile\n");
         EXPECT_EQ(r.result, 1);
     }
 }
 
-// A declared length above 32767 that runs past the chunk: the chunk's own end still
-// decides where the next track starts, and the length is reported as it was declared.
+// A declared length above 32767 that runs past the chunk and the input: the data cannot
+// be read, and the length is reported as it was declared.
 TEST(LongMeta, DeclaredLengthIsNotTruncated) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
@@ -286,12 +282,9 @@ TEST(LongMeta, DeclaredLengthIsNotTruncated) {
     )");
     RunResult r = runall(file);
     EXPECT_EQ(r.log,
-              "header 2 2 96\nwarning midi event larger than internal bufsize ignored\n"
-              "trackstart 1 6 -1\ndeltatime 0\n"
-              "warning midi event larger than internal bufsize ignored\n"
-              "metaevent 127 74565 null\ntrackend 1\ntrackstart 2 4 -1\ndeltatime 0\n"
-              "endoftrack\ntrackend 2\nendoffile\n");
-    EXPECT_EQ(r.result, 1);
+              "header 2 2 96\ntrackstart 1 6 -1\ndeltatime 0\n"
+              "error unexpected end of file\nmetaevent 127 74565 null\ntrackend 1\n");
+    EXPECT_EQ(r.result, 0);
 }
 
 // A subclass's own look-ahead serves bytes at any position, so that positions near the
@@ -318,9 +311,7 @@ TEST(LongMeta, DeclaredEndNearTheTopOfPositionsDoesNotWrap) {
     HighReader r(nullptr, base, hexbytes("FF 7F FF FF FF 7F"));
     r.moveto(base);
     int32_t n = r.readevent(INT32_MAX);
-    EXPECT_EQ(r.log,
-              "warning midi event larger than internal bufsize ignored\n"
-              "metaevent 127 268435455 null\n");
+    EXPECT_EQ(r.log, "error unexpected end of file\nmetaevent 127 268435455 null\n");
     EXPECT_EQ(r.getfilepos(), INT32_MAX);
     EXPECT_EQ(n, INT32_MAX - base);
 }

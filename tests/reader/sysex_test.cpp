@@ -48,14 +48,15 @@ const ScanCase scancases[] = {
     {"twobytelength", body("81 00", 130, 129), 130, 130},
     {"twobytelengthbeyondthespan", body("81 00", 130, 129), 129, 0},
     {"secondlengthbytehigh", hexbytes("81 81 F7"), 3, 3},
-    {"nof7", hexbytes("05 01 02 03 04 05"), 6, 0},
+    {"nof7", hexbytes("05 01 02 03 04 05"), 6, 6},  // a packet
     {"f7beyondthetrack", hexbytes("05 01 02 03 F7"), 3, 0},
     {"f7justinsidethetrack", hexbytes("05 01 02 F7 F7"), 4, 4},
     {"nothingleft", hexbytes("05 7E 7F 09 01 F7"), 0, 0},
     {"lessthannothingleft", hexbytes("05 7E 7F 09 01 F7"), -7, 0},
     {"inputendsbeforethetrack", hexbytes("02 43 F7"), 1000, 3},
-    {"lastbyteofthewindow", body("", 1030, 1023), 2000, 1024},
-    {"beyondthewindow", body("", 1030, 1024), 2000, 0},
+    // A count past the track (2047) leaves the end to the search.
+    {"lastbyteofthewindow", body("8F 7F", 1030, 1023), 2000, 1024},
+    {"beyondthewindow", body("8F 7F", 1030, 1024), 2000, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Reader, ScanSysex, testing::ValuesIn(scancases),
                          [](const testing::TestParamInfo<ScanCase>& i) { return i.param.name; });
@@ -118,9 +119,8 @@ TEST(SysexInTrack, TooLargeForTheWindow) {
     events.resize(events.size() + 1023, 0x11);
     events = concat({events, hexbytes("F7 00 FF 2F 00")});
     RunResult r = runall(onetrack(events));
-    EXPECT_EQ(eventlines(r.log), "deltatime 0\nerror end of sysex not found or sysex too large\n");
-    EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(r.eventpos, 0x17);
+    EXPECT_EQ(eventlines(r.log), "deltatime 0\nsysex 1026 overlong\ndeltatime 0\nendoftrack\n");
+    EXPECT_EQ(r.result, 1);
 
     // One byte less, and the whole extent is the window.
     events = hexbytes("00 F0 87 7E");  // declared 1022

@@ -77,10 +77,8 @@ TEST(TrackChannel, LongMetaFirstEndsTheScan) {
         SCOPED_TRACE(load);
         RunResult r = runall(onetrack(events), 0, load);
         EXPECT_EQ(r.log,
-                  "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-                  "trackstart 1 1038 -1\ndeltatime 0\n"
-                  "warning midi event larger than internal bufsize ignored\n"
-                  "metaevent 127 1025 null\ndeltatime 0\nnoteon 2 60 64\ndeltatime 0\n"
+                  "header 0 1 96\ntrackstart 1 1038 -1\ndeltatime 0\n"
+                  "metaevent 127 1025 overlong\ndeltatime 0\nnoteon 2 60 64\ndeltatime 0\n"
                   "endoftrack\ntrackend 1\nendoffile\n");
         EXPECT_EQ(r.result, 1);
     }
@@ -195,35 +193,31 @@ const FramingCase framingcases[] = {
         4D 54 72 6B 00 00 00 06                      // MTrk, 6 bytes
         00 F0 03 01 02 03 F7                         // the F7 lies past the chunk
      )"),
-     "header 0 1 96\ntrackstart 1 6 -1\ndeltatime 0\n"
-     "error end of sysex not found or sysex too large\n",
-     0, 0x17},
+     // The count ends the extent inside the chunk: a packet, and the track is read.
+     "header 0 1 96\ntrackstart 1 6 -1\ndeltatime 0\nsysex 4 03 01 02 03\ntrackend 1\n"
+     "endoffile\n",
+     1, 0x1C},  // where the track's data end
     // The largest length a variable-length quantity holds, in a track that is as long as
-    // it says: the data are not there, so the input ends inside the track.
+    // it says: the data are not there, so the input ends inside the event, and nothing is
+    // allocated for them.
     {"largestmetalengthpasttheinput", hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
         4D 54 72 6B 10 00 00 0A                      // MTrk, 0x1000000A bytes
         00 FF 7F FF FF FF 7F                         // meta 7F, length 0x0FFFFFFF
         00 90 3C 40
      )"),
-     "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-     "trackstart 1 268435466 -1\ndeltatime 0\n"
-     "warning midi event larger than internal bufsize ignored\n"
-     "metaevent 127 268435455 null\n"
-     "error unexpected end of file\nerror unexpected end of file\n"
-     "deltatime 0\nerror unexpected end of file\n",
-     0, 0x16 + 7 + 0x0FFFFFFF},
-    // The meta event jumps past the chunk's declared end, which lies past the input: nothing
-    // was read past the input, but the track is not all there.
+     "header 0 1 96\ntrackstart 1 268435466 -1\ndeltatime 0\n"
+     "error unexpected end of file\nmetaevent 127 268435455 null\ntrackend 1\n",
+     0, 0x16 + 1},
+    // The meta event runs past the input, inside the chunk's declared end: its data cannot
+    // be read.
     {"metaskippasttheinput", hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
         4D 54 72 6B 00 00 08 00                      // MTrk, 2048 bytes, 5 of them here
         00 FF 7F A0 00                               // meta 7F, length 4096
      )"),
-     "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-     "trackstart 1 2048 -1\ndeltatime 0\n"
-     "warning midi event larger than internal bufsize ignored\n"
-     "metaevent 127 4096 null\nerror unexpected end of file\ntrackend 1\n",
+     "header 0 1 96\ntrackstart 1 2048 -1\ndeltatime 0\n"
+     "error unexpected end of file\nmetaevent 127 4096 null\ntrackend 1\n",
      0, 0x17},
     // Cut short by the end of the input: the track still ends as usual, but neither it
     // nor the file is reported as read.
@@ -325,18 +319,18 @@ TEST(Progress, LargeInput) {
     r.showprogress = true;
     EXPECT_EQ(r.run(), 1);
     EXPECT_EQ(r.log,
-              "header 0 1 96\nwarning midi event larger than internal bufsize ignored\n"
-              "trackstart 1 25000011 -1\nprogress 0\ndeltatime 0\n"
-              "warning midi event larger than internal bufsize ignored\n"
-              "metaevent 127 25000000 null\nprogress 99\ndeltatime 0\nendoftrack\ntrackend 1\n"
-              "progress 100\nendoffile\n");
+              "header 0 1 96\ntrackstart 1 25000011 -1\nprogress 0\ndeltatime 0\n"
+              "metaevent 127 25000000 overlong\nprogress 99\ndeltatime 0\nendoftrack\n"
+              "trackend 1\nprogress 100\nendoffile\n");
     remove(path.c_str());
 }
 
-// A meta event longer than the window is skipped to its declared end without a read, so
-// the reader can stand past the end of the input while the chunk goes on. The percentage
-// of the input read is then still at most 100: neither 6989 nor a value wrapped to 16
-// bits. Both inputs were found by the fuzz targets and are kept in fuzz/crashes/ too.
+// A meta event whose data run past the input is not read; one whose decoding takes less
+// than its length (a tempo) is skipped to its declared end without a read, so the reader
+// can stand past the end of the input while the chunk goes on. The percentage of the
+// input read is then still at most 100: neither 6989 nor a value wrapped to 16 bits. Both
+// inputs were found by the fuzz targets and are kept in fuzz/crashes/ too, there with
+// the meta types they had.
 TEST(Progress, PastTheEndOfTheInputIsAHundred) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06 00 02 00 01 00 60
@@ -347,12 +341,24 @@ TEST(Progress, PastTheEndOfTheInputIsAHundred) {
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.log,
               "header 2 1 96\n"
-              "warning midi event larger than internal bufsize ignored\n"
               "trackstart 1 4096 -1\n"
               "progress 75\n"
               "deltatime 0\n"
-              "warning midi event larger than internal bufsize ignored\n"
+              "error unexpected end of file\n"  // the text's data
               "textevent 1 2000 text null\n"
+              "trackend 1\n");
+
+    std::vector<uint8_t> tempo = file;
+    tempo[24] = 0x51;  // a tempo of 2000 bytes, of which the input holds two: 61 62
+    tempo.push_back(0x63);
+    r = runall(tempo, 0, 0, true);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.log,
+              "header 2 1 96\n"
+              "trackstart 1 4096 -1\n"
+              "progress 73\n"
+              "deltatime 0\n"
+              "tempo 6382179\n"
               "progress 100\n"
               "error unexpected end of file\n"  // the delta time, from read and readvarlen
               "error unexpected end of file\n"
@@ -365,7 +371,7 @@ TEST(Progress, FarPastTheEndDoesNotWrap) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06 00 02 00 01 00 60
         4D 54 72 6B 7F 00 00 00
-        00 FF 7F FF FF 7F 00         // sequencer meta of 2097151 bytes
+        00 FF 51 FF FF 7F 00 00 00   // a tempo of 2097151 bytes
     )");
     RunResult r = runall(file, 0, 0, true);
     EXPECT_EQ(r.result, 0);

@@ -421,7 +421,7 @@ TEST(ChanFault, ReadErrorCompletesTheOutput) {
 
 TEST(ChanFault, MissingChunkLeavesOnlyTheConductor) {
     std::vector<uint8_t> in = format0("00 90 3C 64  00 FF 2F 00");
-    in[17] = 'X';  // "MTrX"
+    in[14] = 0x00;  // "\0Trk": no chunk to skip
     writefile(scratchpath("in.mid"), in);
     ProgramRun r = chanseq({"-q", "in.mid"});
     EXPECT_EQ(r.status, 1);

@@ -17,11 +17,11 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
-// The same zeros as hex text, for an expected output.
-std::string zeros(size_t count) {
+// The same run as hex text, for an expected output: byte, two hex digits, count times.
+std::string hexrun(const char* byte, size_t count) {
     std::string text;
     for (size_t i = 0; i < count; i++)
-        text += "00 ";
+        text += std::string(byte) + " ";
     return text;
 }
 
@@ -109,12 +109,13 @@ std::vector<DamagedCase> cases() {
                  1,
                  {}});
     c.push_back({"mthdattheend", concat({hex("00 01 02 03"), tag}), EOFERROR, "", 1, {}});
+    // A longer header is read for its six bytes and skipped to its end.
     c.push_back({"headerlength7",
                  concat({hex("4D 54 68 64 00 00 00 07 00 02 00 01 00 60 00"), mtrk(FIRST)}),
-                 "// error: illegal midi header\n",
                  "",
-                 1,
-                 {}});
+                 "writing o1.mid\n",
+                 0,
+                 {{"o1.mid", FIRSTOUT}}});
     c.push_back({"format3",
                  concat({hex("4D 54 68 64 00 00 00 06 00 03 00 01 00 60"), mtrk(FIRST)}),
                  "// error: invalid midi version\n",
@@ -143,10 +144,11 @@ std::vector<DamagedCase> cases() {
                  TWOWRITING,
                  1,
                  {{"o1.mid", FIRSTOUT}, {"o2.mid", FIRSTOUT}}});
+    // The other chunk is skipped; then the input ends where the second track should be.
     c.push_back({"tracks32769thenotherchunk",
                  concat({mthd(2, 0x8001), mtrk(FIRST), hex("4D 54 78 78 00 00 00 00")}),
-                 "// error: missing midi track MTrk\n",
-                 "writing o1.mid\n",
+                 EOFERROR,
+                 "writing o1.mid\nwarning: unknown chunk MTxx skipped\n",
                  1,
                  {{"o1.mid", FIRSTOUT}}});
 
@@ -154,8 +156,8 @@ std::vector<DamagedCase> cases() {
     mtrx[3] = 'x';
     c.push_back({"tagotherthanmtrk",
                  concat({mthd(2, 2), mtrk(FIRST), mtrx}),
-                 "// error: missing midi track MTrk\n",
-                 "writing o1.mid\n",
+                 EOFERROR,
+                 "writing o1.mid\nwarning: unknown chunk MTrx skipped\n",
                  1,
                  {{"o1.mid", FIRSTOUT}}});
     // The track runs to the end of the input, where the next delta time is missing.
@@ -191,9 +193,8 @@ std::vector<DamagedCase> cases() {
         00 FF 2F 00
     )")));
     // No F7 before the input ends.
-    DamagedCase cutsysex = truncated("cutinsysex", "20 F0 05 7E 7F");
-    cutsysex.out = "// error: end of sysex not found or sysex too large\n";
-    c.push_back(cutsysex);
+    // The count inside the track frames it; its bytes run past the input.
+    c.push_back(truncated("cutinsysex", "20 F0 05 7E 7F"));
 
     c.push_back({"databytewithoutrunningstatus",
                  concat({mthd(2, 2), mtrk(FIRST), mtrk(hex("00 40 7F  00 FF 2F 00"))}),
@@ -201,27 +202,35 @@ std::vector<DamagedCase> cases() {
                  TWOWRITING,
                  1,
                  {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
-    for (const char* command : {"F1", "F4", "F5", "F7", "F9", "FD"})
+    for (const char* command : {"F1", "F4", "F5", "F9", "FD"})
         c.push_back(badcommand(command));
+    // An escape whose count runs past the track.
+    c.push_back({"unexpectedcommandf7",
+                 concat({mthd(2, 2), mtrk(FIRST), mtrk(hex("00 F7 7F 00 FF 2F 00"))}),
+                 "// error: unexpected command byte F7\n",
+                 TWOWRITING,
+                 1,
+                 {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
 
     // The track holds no F7 at all: the search ends at the chunk's end.
     c.push_back({"sysexwithoutf7",
                  concat({mthd(2, 2), mtrk(FIRST),
-                         mtrk(hex("00 F0 05 7E 7F 09 01  00 90 3C 64  00 FF 2F 00"))}),
+                         mtrk(hex("00 F0 7F 7E 7F 09 01  00 90 3C 64  00 FF 2F 00"))}),
                  "// error: end of sysex not found or sysex too large\n",
                  TWOWRITING,
                  1,
                  {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
     // A two-byte length prefix of 1023 (87 7F), 1022 data bytes and F7: 1025 bytes after
-    // F0, one more than the window holds.
+    // F0, one more than the window holds, copied whole.
     c.push_back(
         {"sysex1025bytes",
          concat({mthd(2, 2), mtrk(FIRST),
                  mtrk(concat({hex("00 F0 87 7F"), repeat(0x00, 1022), hex("F7 00 FF 2F 00")}))}),
-         "// error: end of sysex not found or sysex too large\n",
+         "",
          TWOWRITING,
-         1,
-         {{"o1.mid", FIRSTOUT}, {"o2.mid", EMPTYOUT}}});
+         0,
+         {{"o1.mid", FIRSTOUT},
+          {"o2.mid", splitout("00 F0 87 7F " + hexrun("00", 1022) + "F7  00 FF 2F 00")}}});
     // One byte less fits the window and is copied whole.
     c.push_back(
         {"sysex1024bytes",
@@ -231,22 +240,16 @@ std::vector<DamagedCase> cases() {
          TWOWRITING,
          0,
          {{"o1.mid", FIRSTOUT},
-          {"o2.mid", splitout("00 F0 87 7E " + zeros(1021) + "F7  00 FF 2F 00")}}});
-    // 40000 text bytes (82 B8 40): warned about by the channel scan and by the event, not
-    // written, and its delta goes to the note after it.
+          {"o2.mid", splitout("00 F0 87 7E " + hexrun("00", 1021) + "F7  00 FF 2F 00")}}});
+    // 40000 text bytes (82 B8 40), copied whole.
     c.push_back({"meta40000bytes",
                  concat({mthd(2, 1), mtrk(concat({hex("08 FF 01 82 B8 40"), repeat(0x61, 40000),
                                                   hex("10 90 3C 64  00 FF 2F 00")}))}),
                  "",
-                 "warning: midi event larger than internal bufsize ignored\n"
-                 "writing o1.mid\n"
-                 "warning: midi event larger than internal bufsize ignored\n"
-                 "midi write warning: event data missing, event not written\n",
+                 "writing o1.mid\n",
                  0,
-                 {{"o1.mid", splitout(R"(
-                     18 90 3C 64          // 08 + 10
-                     00 FF 2F 00
-                 )")}}});
+                 {{"o1.mid", splitout("08 FF 01 82 B8 40 " + hexrun("61", 40000) +
+                                      "10 90 3C 64  00 FF 2F 00")}}});
 
     // The largest delta a file can hold, before an event and before the end of track, in
     // both tracks: each draws the reader's warning and the writer's.

@@ -47,7 +47,7 @@ const struct {
     {"tracks380.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 7C 00 60")},
     {"tracks65535.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 FF FF 00 60")},
     {"nomthd.mid", hexbytes("52 49 46 46 00 00 00 0E  00 01 00 01 00 60")},
-    {"length7.mid", hexbytes("4D 54 68 64 00 00 00 07  00 01 00 01 00 60 00")},
+    {"length7.mid", hexbytes("4D 54 68 64 00 00 00 07  00 01 00 01 00 60")},  // six of 7 there
     {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
 };
 
@@ -315,7 +315,7 @@ const FaultCase FAULTS[] = {
      hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 01 00 02 00 60
         4D 54 72 6B 00 00 00 04  00 FF 2F 00
-        58 54 72 6B 00 00 00 04  00 FF 2F 00     // "XTrk"
+        00 54 72 6B 00 00 00 04  00 FF 2F 00     // "\0Trk": no chunk to skip
     )"),
      {"-q", "in.mid"},
      "// error: missing midi track MTrk\n",

@@ -46,7 +46,7 @@ TEST(SplitReadError, ProgressBeforeTheErrorStaysOnStandardError) {
 
 TEST(SplitReadError, OtherChunkInPlaceOfATrack) {
     std::vector<uint8_t> file = format2(96, {"00 FF 2F 00", "00 FF 2F 00"});
-    file[26 + 3] = 'a';  // the second chunk becomes "MTra"
+    file[26 + 3] = 0x01;  // the second chunk's type is no longer four characters
     writefile(scratchpath("in.mid"), file);
     ProgramRun r = split({"-q", "in.mid"});
     EXPECT_EQ(r.status, 1);

@@ -251,8 +251,8 @@ const TrackCase sysexcases[] = {
     {"wholeevent", 96, "00 F0 F0 02 43 10 F7  00 FF 2F 00",
      splitout("00 F0 03 43 10 F7  00 FF 2F 00"), CORRECTED},
     {"onlyf7", 96, "00 F0 F7  00 FF 2F 00", splitout("00 F0 01 F7  00 FF 2F 00"), CORRECTED},
-    {"twobytecount", 96, "00 F0 81 00 41 F7  00 FF 2F 00", splitout("00 F0 02 41 F7  00 FF 2F 00"),
-     CORRECTED},
+    {"twobytecount", 96, "00 F0 81 00 41 F7  00 FF 2F 00",
+     splitout("00 F0 04 81 00 41 F7  00 FF 2F 00"), CORRECTED},
     {"countunfinished", 96, "00 F0 81 F7  00 FF 2F 00", splitout("00 F0 02 81 F7  00 FF 2F 00"),
      CORRECTED},
     // Not one of the resets, so it is copied, as it stands.
@@ -359,10 +359,8 @@ TEST(SplitFile, MissingDirectoryStopsAtTheFirstFile) {
     EXPECT_EQ(r.err, "nodir/x1.mid: No such file or directory\n");
 }
 
-TEST(SplitFile, LongMetaEventIsLeftOut) {
-    // 2000 data bytes do not fit the reader's window: the event comes without its data,
-    // is not written, and its delta moves to the next event. The channel scan meets it
-    // before the track starts and reports it too.
+TEST(SplitFile, LongMetaEventIsCopiedWhole) {
+    // 2000 data bytes, more than the reader's window, come and are written whole.
     std::string body = "10 FF 7F 8F 50 ";
     for (int i = 0; i < 2000; i++)
         body += "00 ";
@@ -371,13 +369,8 @@ TEST(SplitFile, LongMetaEventIsLeftOut) {
     ProgramRun r = split({"-q", "in.mid"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "warning: midi event larger than internal bufsize ignored\n"
-              "writing out1.mid\n"
-              "warning: midi event larger than internal bufsize ignored\n"
-              "midi write warning: event data missing, event not written\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out1.mid"))),
-              hexstring(splitout("30 90 3C 64  00 FF 2F 00")));
+    EXPECT_EQ(r.err, "writing out1.mid\n");
+    EXPECT_EQ(hexstring(readfile(scratchpath("out1.mid"))), hexstring(splitout(body)));
 }
 
 // The sample that `make run` splits: each sequence as the tool must write it.

@@ -304,6 +304,20 @@ INSTANTIATE_TEST_SUITE_P(
                               "00 F8  00 FF 2F 00", ""}),
     casename);
 
+// A count of 14400 (F0 40) begins with the byte F0: it is the count, not an F0 to skip.
+TEST(SysexCount, BeginningWithF0IsTheCount) {
+    std::vector<uint8_t> data = hexbytes("F0 40");
+    data.resize(2 + 14400, 0x33);
+    std::string log;
+    std::vector<uint8_t> bytes =
+        trackdata([&](SmfWriter& w) { w.sysex(14402, data.data()); }, &log);
+    EXPECT_EQ(log, "");
+    std::vector<uint8_t> want = hexbytes("00 F0 F0 40");
+    want.resize(4 + 14400, 0x33);
+    want = concat({want, hexbytes("00 FF 2F 00")});
+    EXPECT_EQ(hexstring(bytes), hexstring(want));
+}
+
 // Other readers frame a sysex by its length prefix: the prefix written counts the bytes
 // written after it, whatever the data handed over says.
 const char* const corrected = "warning sysex length prefix corrected\n";
@@ -317,8 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "00 F0 03 43 10 F7  00 FF 2F 00", corrected},
         EventCase{"onlyf7", [](SmfWriter& w) { w.sysex(1, hexbytes("F7").data()); },
                   "00 F0 01 F7  00 FF 2F 00", corrected},
+        // A count neither right nor one short stays a data byte.
         EventCase{"twobytecount", [](SmfWriter& w) { w.sysex(4, hexbytes("81 00 41 F7").data()); },
-                  "00 F0 02 41 F7  00 FF 2F 00", corrected},
+                  "00 F0 04 81 00 41 F7  00 FF 2F 00", corrected},
         EventCase{"countunfinished", [](SmfWriter& w) { w.sysex(2, hexbytes("81 F7").data()); },
                   "00 F0 02 81 F7  00 FF 2F 00", corrected},
         // Four bytes of 0x80 or more end the count unfinished; the fifth is not looked at.
@@ -327,6 +342,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "00 F0 05 80 80 80 80 00  00 FF 2F 00", corrected},
         EventCase{"nothing", [](SmfWriter& w) { w.sysex(0, nullptr); }, "00 F0 00  00 FF 2F 00",
                   corrected},
+        // A sysex written without its count keeps its first byte (the maker's id); a
+        // packet, counted right and without F7, is written as it stands.
+        EventCase{"nocount", [](SmfWriter& w) { w.sysex(4, hexbytes("43 10 4C F7").data()); },
+                  "00 F0 04 43 10 4C F7  00 FF 2F 00", corrected},
+        EventCase{"wrongcount", [](SmfWriter& w) { w.sysex(4, hexbytes("05 43 10 F7").data()); },
+                  "00 F0 04 05 43 10 F7  00 FF 2F 00", corrected},
+        EventCase{"packet", [](SmfWriter& w) { w.sysex(4, hexbytes("03 43 10 4C").data()); },
+                  "00 F0 03 43 10 4C  00 FF 2F 00", ""},
+        // The raw sysex and the escape follow the same rule.
+        EventCase{"rawnocount",
+                  [](SmfWriter& w) { w.rawevent(0xF0, 4, hexbytes("43 10 4C F7").data()); },
+                  "00 F0 04 43 10 4C F7  00 FF 2F 00", corrected},
+        EventCase{"escape", [](SmfWriter& w) { w.rawevent(0xF7, 3, hexbytes("02 F8 FA").data()); },
+                  "00 F7 02 F8 FA  00 FF 2F 00", ""},
+        EventCase{"escapeoneshort",
+                  [](SmfWriter& w) { w.rawevent(0xF7, 3, hexbytes("01 F8 FA").data()); },
+                  "00 F7 02 F8 FA  00 FF 2F 00", corrected},
+        EventCase{"escapewrongcount",
+                  [](SmfWriter& w) { w.rawevent(0xF7, 3, hexbytes("05 F8 FA").data()); },
+                  "00 F7 03 05 F8 FA  00 FF 2F 00", corrected},
+        EventCase{"escapenocount",
+                  [](SmfWriter& w) { w.rawevent(0xF7, 2, hexbytes("F8 FA").data()); },
+                  "00 F7 02 F8 FA  00 FF 2F 00", corrected},
         EventCase{"wellformed", [](SmfWriter& w) { w.sysex(6, gmbody); },
                   "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00", ""},
         EventCase{"wellformed128",

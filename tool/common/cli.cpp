@@ -30,6 +30,9 @@ void parseargs(int argc, char** argv, const ToolCommand& command) {
                 *command.param = argv[arg++];
             else
                 fprintf(stderr, "option %s needs a parameter\n", command.option);
+        } else if (command.flag != nullptr && strcmp(argv[arg], command.flag) == 0) {
+            *command.flagon = 1;
+            arg++;
         } else if (strcmp(argv[arg], "--help") == 0) {
             // The two long options are extras that the usage text does not list. Their
             // text was asked for, so it goes to standard output with status 0; nothing

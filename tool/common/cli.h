@@ -13,19 +13,22 @@
 extern const char* inputname;  // the file name argument itself, not a copy
 extern int quiet;              // -q: no progress display; every message is still printed
 
-// One tool's command line: its name, its usage text and its one option that takes a
-// parameter.
+// One tool's command line: its name, its usage text, its one option that takes a
+// parameter and, for a tool that has one, an option without.
 struct ToolCommand {
-    const char* name;    // "splitseq", "mergeseq": the start of the --version line
-    const char* usage;   // all its lines, each ending in a newline
-    const char* option;  // "-prefix", "-o"
-    const char** param;  // receives the argument after option, the argument itself
+    const char* name;            // "splitseq", "mergeseq": the start of the --version line
+    const char* usage;           // all its lines, each ending in a newline
+    const char* option;          // "-prefix", "-o"
+    const char** param;          // receives the argument after option, the argument itself
+    const char* flag = nullptr;  // "-tempomap", or null: the tool has none
+    int* flagon = nullptr;       // set to 1 when flag is given
 };
 
-// Sets quiet, *command.param and inputname from the command line (argv[0] is the program's
-// name). Options count only before the file name. Ends the program with the usage text,
-// status 1, when no file name is given or an option is not known; with the usage text on
-// standard output for --help, and with the version line for --version, both status 0.
+// Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]
+// is the program's name). Options count only before the file name, each a whole argument.
+// Ends the program with the usage text, status 1, when no file name is given or an option is
+// not known; with the usage text on standard output for --help, and with the version line
+// for --version, both status 0.
 void parseargs(int argc, char** argv, const ToolCommand& command);
 
 // Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
