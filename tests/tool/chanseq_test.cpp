@@ -406,75 +406,86 @@ TEST(ChanRoundTrip, MergeseqGivesTheInputsEvents) {
     }
 }
 
-// A read error: the output holds what was read before it, every track ending at the time
-// reached, and is complete.
-TEST(ChanFault, ReadErrorCompletesTheOutput) {
-    writefile(scratchpath("in.mid"), format0("00 90 3C 64  00 91 40 64  60 F1 00"));
-    ProgramRun r = chanseq({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "// error: unexpected command byte F1\n");
-    EXPECT_EQ(r.err, "writing out.mid\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
-              hexstring(sorted({"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00",
-                                NAME2 "00 91 40 64  60 FF 2F 00"})));
-}
-
-TEST(ChanFault, MissingChunkLeavesOnlyTheConductor) {
-    std::vector<uint8_t> in = format0("00 90 3C 64  00 FF 2F 00");
-    in[14] = 0x00;  // "\0Trk": no chunk to skip
-    writefile(scratchpath("in.mid"), in);
-    ProgramRun r = chanseq({"-q", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "// error: missing midi track MTrk\n");
-    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(sorted({"00 FF 2F 00"})));
-}
-
-TEST(ChanFault, OutputThatIsTheInputIsRefused) {
-    std::vector<uint8_t> in = format0(SONG);
-    writefile(scratchpath("in.mid"), in);
-    ProgramRun r = chanseq({"-q", "-o", "./in.mid", "in.mid"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "./in.mid: output file is the input file\n");
-    EXPECT_EQ(readfile(scratchpath("in.mid")), in);
-}
-
-struct PlaceCase {
+struct FaultCase {
     const char* name;
+    std::vector<uint8_t> input;
     std::vector<std::string> args;
+    const char* out;
     const char* err;
+    std::vector<std::string> tracks;  // the track bodies of out.mid; none when no file is left
 };
-void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-// Inputs and outputs that are not files to read or write, each with status 1.
-const PlaceCase PLACES[] = {
-    {"outputnotcreated",
+// Each with status 1 and the input intact. Standard input is a pipe that holds SONG.
+const FaultCase FAULTS[] = {
+    // A read error: the output holds what was read before it, every track ending at the
+    // time reached, and is complete.
+    {"readerror",
+     format0("00 90 3C 64  00 91 40 64  60 F1 00"),
+     {"-q", "in.mid"},
+     "// error: unexpected command byte F1\n",
+     "writing out.mid\n",
+     {"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00", NAME2 "00 91 40 64  60 FF 2F 00"}},
+    {"missingchunk",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        00 54 72 6B 00 00 00 08  00 90 3C 64  00 FF 2F 00     // "\0Trk": no chunk to skip
+     )"),
+     {"-q", "in.mid"},
+     "// error: missing midi track MTrk\n",
+     "writing out.mid\n",
+     {"00 FF 2F 00"}},
+    {"outputisinput",
+     format0(SONG),
+     {"-q", "-o", "./in.mid", "in.mid"},
+     "",
+     "./in.mid: output file is the input file\n",
+     {}},
+    {"outputcannotbecreated",
+     format0(SONG),
      {"-q", "-o", "nodir/out.mid", "in.mid"},
-     "nodir/out.mid: No such file or directory\n"},
-    {"outputfull",
+     "",
+     "nodir/out.mid: No such file or directory\n",
+     {}},
+    {"writefailure",
+     format0(SONG),
      {"-q", "-o", "/dev/full", "in.mid"},
-     "writing /dev/full\nmidi write error: write error (maybe disk full)\n"},
-    {"inputfolder", {"-q", "."}, ".: Is a directory\n"},
-    {"inputpipe", {"-q", "/dev/stdin"}, "/dev/stdin: input is not a seekable file\n"},
+     "",
+     "writing /dev/full\nmidi write error: write error (maybe disk full)\n",
+     {}},
+    {"inputfolder", format0(SONG), {"-q", "."}, "", ".: Is a directory\n", {}},
+    {"inputpipe",
+     format0(SONG),
+     {"-q", "/dev/stdin"},
+     "",
+     "/dev/stdin: input is not a seekable file\n",
+     {}},
 };
 
-class ChanPlace : public testing::TestWithParam<PlaceCase> {};
+class ChanFault : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(ChanPlace, Refused) {
-    const PlaceCase& c = GetParam();
-    writefile(scratchpath("in.mid"), format0(SONG));
+TEST_P(ChanFault, FailsWithItsMessage) {
+    const FaultCase& c = GetParam();
+    std::string dir = scratchdir();
+    writefile(dir + "in.mid", c.input);
     ProgramInput pipe;
     pipe.kind = ProgramInput::FROMPIPE;
     pipe.bytes = format0(SONG);
-    ProgramRun r = runprogram(CHANSEQ_PATH, c.args, scratchdir(), pipe);
+    ProgramRun r = runprogram(CHANSEQ_PATH, c.args, dir, pipe);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(leftovers(scratchdir(), {"in.mid"}), std::set<std::string>());
+    EXPECT_EQ(readfile(dir + "in.mid"), c.input);
+    if (c.tracks.empty()) {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>());
+    } else {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>{"out.mid"});
+        EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(sorted(c.tracks)));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChanPlace, testing::ValuesIn(PLACES),
-                         [](const testing::TestParamInfo<PlaceCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, ChanFault, testing::ValuesIn(FAULTS),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -484,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChanPlace, testing::ValuesIn(PLACES),
 const char* const FEWFILES =
     "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- && ulimit -n 6 && exec \"$0\" -q in.mid";
 
-TEST(ChanFault, TemporaryFileThatCannotBeMade) {
+TEST(ChanTemporary, FileThatCannotBeMadeLeavesNothing) {
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizers' runtime opens descriptors of its own for its checks, and fails them
     // when none is left.
