@@ -116,9 +116,10 @@ int ChannelSorter::trackstart(int track, uint32_t length, int channel) {
 
 int ChannelSorter::trackend(int track) { return TrackMerger::trackend(track); }
 
-// Deltas come only after header() has accepted the input and made every track.
+// Deltas come only after header() has accepted the input and made every track. A delta of
+// 0, which most events at one time have, changes no track.
 int ChannelSorter::deltatime(uint32_t ticks) {
-    if (tracks_[0] == nullptr)
+    if (ticks == 0 || tracks_[0] == nullptr)
         return 1;
     getdest()->deltatime(ticks);
     for (ChannelTrack* t : tracks_)
