@@ -76,6 +76,11 @@ const struct {
     {"song.mid", format0(SONG)},
     // One track of 11 bytes, read by the plain reader: 66, 78 and 87 percent before its events.
     {"format1.mid", smffile(1, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00"})},
+    // Two tracks of 14 and 11 bytes, merged: the merger's first percentage counts the two
+    // first deltas that it has read before its first event, 2 of 25 bytes.
+    {"twotracks.mid", smffile(1, 96,
+                              {"00 90 3C 64  30 3E 64  30 3C 00  00 FF 2F 00",
+                               "18 91 40 50  30 40 00  30 FF 2F 00"})},
     {"format2.mid", smffile(2, 96, {"00 FF 2F 00"})},
     {"notracks.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 00 00 00 60")},
     // The counts alone: they are refused before a chunk is looked for.
@@ -110,6 +115,13 @@ const CliCase CASES[] = {
      "writing c.mid\n66 %\r78 %\r87 %\r100%\r",
      false,
      {"c.mid"}},
+    {"notquietmerged",
+     {"twotracks.mid"},
+     0,
+     "",
+     "writing out.mid\n8  %\r100%\r",
+     false,
+     {"out.mid"}},
     {"outputnamedhelp",
      {"-q", "-o", "--help", "song.mid"},
      0,
