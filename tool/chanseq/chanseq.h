@@ -72,8 +72,9 @@ public:
     int trackstart(int track, uint32_t length, int channel) override;
     int trackend(int track) override;
     // The conductor's writer gets the delta, and with it the warning of a large pause, once;
-    // each channel track adds it to its pending delta inline. The forwarder's sixteen more
-    // calls of the writer's deltatime() took 40% of a run, and doubled its time.
+    // each channel track adds it to its pending delta inline, and a delta of 0 goes nowhere.
+    // The forwarder's call of the writer's deltatime() for each of the seventeen writers took
+    // 42% of a run, and more than doubled its time against mergeseq's.
     int deltatime(uint32_t ticks) override;
     // A channel message delivered raw, which only a subclass's flags bring, goes to its
     // channel's track: the forwarder would send it to the destination, the conductor.
