@@ -117,6 +117,12 @@ void checkoutput(const std::string& path, int division) {
     if (read)
         CHECK(out.tracks.size() == (size_t)out.ntracks, "the header counts other tracks");
     CHECK(out.tracks[0].channels.empty(), "a channel message on the conductor track");
+    // The split target's model reads it back too, for its checks of every sysex's and
+    // escape's count, and to see whether a packet stands before a delta whose first byte is
+    // F7: read back, that F7 ends the packet, and the times after it are not the ones
+    // written.
+    Model model(path.c_str(), true);
+    model.run();
     int lastchannel = -1;
     uint64_t end = out.tracks[0].end, latest = 0;
     for (const TrackShape& t : out.tracks)
@@ -124,13 +130,12 @@ void checkoutput(const std::string& path, int division) {
     for (size_t i = 0; i < out.tracks.size(); i++) {
         const TrackShape& t = out.tracks[i];
         std::string name = "output track " + std::to_string(i + 1);
-        // A sysex whose corrected length prefix makes it longer than the window cannot be
-        // read back; the tracks before it are checked.
+        // The tracks before one that cannot be read back to its end are checked.
         if (!t.whole)
             break;
         CHECK(t.ends == 1 && t.endlast, name + " does not end with one end-of-track");
         // The writer clips a pause above 0x0FFFFFFF, so only a shorter song ends alike.
-        if (latest <= 0x0FFFFFFF)
+        if (latest <= 0x0FFFFFFF && !model.ambiguous)
             CHECK(t.end == end, name + " ends at another time");
         if (i == 0)
             continue;
