@@ -12,6 +12,8 @@
 #include "seqfile/seqfile"
 #include "support/recorder.h"
 
+using namespace seqfile;
+
 // The split target. A model reader goes over the input as the tool does (option bits
 // clear, stopping at the first error, refusing formats other than 2) and keeps, per track,
 // the events the output must hold in the form they take when read back: the tool's drops

@@ -9,6 +9,8 @@
 
 #include "seqfile/seqfile"
 
+using namespace seqfile;
+
 // Set from the command line and shared by main and the callbacks.
 extern const char* inputname;  // the file name argument itself, not a copy
 extern int quiet;              // -q: no progress display; every message is still printed
