@@ -20,6 +20,11 @@ void fuzzsplit(const uint8_t* data, size_t size);
 // its merger. The input must stay as it was, and an accepted input must leave a complete
 // format-0 file of one track, whatever follows the header.
 void fuzzmerge(const uint8_t* data, size_t size);
+// The channel tool over the bytes as an input file in a scratch folder: its input check,
+// then its sorter. The input must stay as it was, no temporary file may stay open, and an
+// accepted input must leave a complete format-1 file whose tracks after the first hold one
+// channel each.
+void fuzzchanseq(const uint8_t* data, size_t size);
 
 // Names the input in finding reports (the replay runner passes the file name).
 void setinputname(const char* name);

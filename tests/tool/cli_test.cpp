@@ -40,6 +40,12 @@ const ProgramRow PROGRAMS[] = {
      "-q\tbe quiet\n"
      "-o out.mid\twrites the merged sequence to out.mid\n",
      "-prefix", nullptr},
+    {"chanseq", CHANSEQ_PATH, "-o",
+     "chanseq puts each channel of a midi0 sequence on a track of its own\n"
+     "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+     "-q\tbe quiet\n"
+     "-o out.mid\twrites the midi1 sequence to out.mid\n",
+     "-prefix", nullptr},
 };
 
 // In args and in the expected texts, OPTION stands for the program's option, OTHER for

@@ -79,6 +79,43 @@ void showreadstopped(const SmfReader& reader) {
             (unsigned long)reader.geteventpos());
 }
 
+int refusemerged(int format, int ntracks, const char* takes) {
+    if (format == 2) {
+        fputs(
+            "This file is midi format 2: its tracks are separate sequences; splitseq "
+            "splits them.\n",
+            stderr);
+        return 1;
+    }
+    if (ntracks == 0) {
+        fputs("This file has no tracks.\n", stderr);
+        return 1;
+    }
+    if (ntracks > TrackMerger::MAXTRACKS) {
+        fprintf(stderr, "This file has %d tracks; %s at most %d.\n", ntracks, takes,
+                TrackMerger::MAXTRACKS);
+        return 1;
+    }
+    return 0;
+}
+
+void LeftOutEvents::channelprefix(SmfReader& reader) {
+    if (!prefixwarned_) {
+        prefixwarned_ = 1;
+        reader.warning(
+            "channel prefix left out: the merged track cannot keep the channels it names");
+    }
+}
+
+void LeftOutEvents::port(SmfReader& reader, int port) {
+    if (firstport_ < 0) {
+        firstport_ = (int16_t)port;
+    } else if (port != firstport_ && !portwarned_) {
+        portwarned_ = 1;
+        reader.warning("tracks on more than one port: port events left out, all play on one port");
+    }
+}
+
 int isinputfile(FILE* in, const char* name) {
     struct stat instat, outstat;
     // The stream being read is what must not be truncated, whatever name reached it.

@@ -55,6 +55,26 @@ int isinputfile(FILE* in, const char* name);
 // the message when name is the input file, memory ran out or the file cannot be created.
 SmfWriter* createoutput(FILE* in, const char* name);
 
+// For a tool that reads the merged stream of TrackMerger, from its header(): 1 after the
+// message on standard error when the input is of format 2 or has a track count the merger
+// refuses, else 0. takes ends the message of too many tracks, "This file has N tracks;
+// TAKES at most 255.": "mergeseq merges", "chanseq takes".
+int refusemerged(int format, int ntracks, const char* takes);
+
+// The channel prefix and port events that a tool leaves out of its tracks, each kind warned
+// about once through the reader's warning(): the first channel prefix, and a port other
+// than the first one named. Port events that all name one port are left out silently.
+class LeftOutEvents {
+public:
+    void channelprefix(SmfReader& reader);
+    void port(SmfReader& reader, int port);
+
+private:
+    int16_t firstport_ = -1;  // the first port named, -1 none
+    uint8_t portwarned_ = 0;
+    uint8_t prefixwarned_ = 0;
+};
+
 // A tool's reader: every event goes to the tool's output, the destination, through
 // SmfForwarder (the direct form unless the tool routes channels to writers of their own),
 // and a fault that the reader reports completes that output and ends the program. A tool
@@ -80,6 +100,28 @@ public:
         return ok;
     }
     int getoutputfailed() const { return outputfailed_; }
+
+    // For a tool whose header() creates the output or refuses the input with its message:
+    // checks the input as every tool does (perror() when it could not be opened, then
+    // checkinput()) and runs the reader. 1 when the whole input was read; else 0 after the
+    // message, which for a stop without a report is showreadstopped()'s.
+    int readinput() {
+        if (this->getfile() == nullptr) {
+            perror(inputname);
+            return 0;
+        }
+        if (!checkinput(*this, inputname))
+            return 0;
+        if (this->run())
+            return 1;
+        // A fault the reader reports ends the program in error(), and header() has given
+        // the message of a refusal; without an output, nothing more is said. With one, this
+        // is the path of a reading stage that stopped without a report, a failure all the
+        // same.
+        if (this->getdest() != nullptr)
+            showreadstopped(*this);
+        return 0;
+    }
 
     // The output keeps the events read so far and gets its end-of-track event and lengths,
     // so no malformed file is left behind; then the fault is shown and the program ends.
