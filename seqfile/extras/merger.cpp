@@ -247,6 +247,9 @@ int TrackMerger::run() {
         if (size >= 0 && chunkend_[i] > size)
             break;
     }
+    // A track that could not be announced leaves the end of the input marked; the tracks
+    // before it read on from their own places.
+    stop_ = 0;
     if (located < count)
         damaged_ = 1;
     for (int i = located; i < count; i++)

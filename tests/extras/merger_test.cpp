@@ -366,6 +366,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "noteon 0 60 64 @0 0 2\nnoteon 1 60 64 @0 0 2\n"
                   "error unexpected end of file @39\nerror unexpected end of file @39\n",
                   0, 39},
+        // The input ends after track 1 of 2: the failed look for track 2 ends nothing of
+        // track 1.
+        MergeCase{"endafterchunk", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 0C
+            00 90 3C 40                                  // @0
+            00 91 3C 40                                  // @0
+            00 FF 2F 00                                  // @0, at 31; track 2 at 34
+        )"),
+                  "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\n"
+                  "error unexpected end of file @34\nerror missing midi track MTrk @34\n"
+                  "progress 8\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
+                  "endoftrack @0 0 1\n",
+                  0, 31},
         // An event that cannot be decoded ends its track, inside the input; the tracks
         // before and after it go on, at later times too.
         MergeCase{"undecodable", hexbytes(R"(
