@@ -80,16 +80,13 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     CHECK(output.division == header.division, "the output has another division");
     CHECK(output.tracks.size() == 1 && output.tracks[0].started, "the output holds no track");
 
-    // A merge that succeeded holds every event of every track the input model read without
-    // an error, in the merged order: by time, the lower track first at equal times.
+    // The output holds every event of every track the input model read, each track up to
+    // its first fault, in the merged order: by time, the lower track first at equal times.
+    // A damaged input is merged so, and fails with the output complete.
     Model input(inpath.c_str(), false);
     input.merging = true;
-    try {
-        input.run();
-    } catch (const Stop&) {
-    }
-    if (status != 0 || input.errors > 0)
-        return;
+    input.readmerged();
+    CHECK(input.errors == 0 || status == 1, "a damaged input merged with status 0");
     struct Placed {
         Event event;
         size_t track;

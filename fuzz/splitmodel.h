@@ -172,10 +172,69 @@ public:
     int error(const char* message) override {
         if (errors++ == 0)
             firsterror = message;
-        if (!output_)
+        if (!output_ && !merging)
             throw Stop{1};
+        // An input read for the merge goes on with its next track; what the event in which
+        // the fault was met still delivers was not read.
         frozen_ = true;
         return 1;
+    }
+
+    // The merge tool's reading of an input, damaged or not: the tracks as the merger
+    // locates them, each read alone from its chunk up to its first fault. A track without
+    // its chunk header, and those after it, give nothing; neither do tracks after a chunk
+    // that runs past the input. When the channel scan meets the end of the input, the
+    // track's events before it count all the same, except in an input of one track, which
+    // is read as the plain reader reads it. Returns the number of tracks located.
+    int readmerged() {
+        if (!readheader())
+            return 0;
+        if (ntracks_ == 1) {
+            curtrack_ = 1;
+            if (skipchunks())
+                readtrack(1);
+            return 1;
+        }
+        const int64_t size = getsize();
+        int located = 0;
+        for (int t = 1; t <= ntracks_; t++) {
+            curtrack_ = (uint16_t)t;
+            if (!skipchunks())
+                break;
+            const uint8_t* p = peek(8);
+            bool chunk = p != nullptr && p[0] == 'M' && p[1] == 'T' && p[2] == 'r' && p[3] == 'k';
+            int64_t start = (int64_t)filepos_ + 8;
+            const uint16_t flags = flags_;
+            flags_ = SKIPEVENTS;
+            int announced = readtrack(t);
+            flags_ = flags;
+            int64_t end = start + tracklen_;
+            if (end > INT32_MAX)
+                end = INT32_MAX;
+            if (!announced && (!chunk || size < 0 || end <= size))
+                break;
+            located++;
+            if ((size_t)t > tracks.size())
+                tracks.resize((size_t)t);
+            cur_ = &tracks[(size_t)t - 1];
+            frozen_ = false;
+            now_ = 0;
+            seek((int32_t)start);
+            runningstatus_ = -1;
+            while (filepos_ < end) {
+                uint32_t d = readvarlen();
+                if (stop_)
+                    break;
+                now_ += d;
+                if (readevent((int32_t)end) < 1 || stop_)
+                    break;
+            }
+            cur_ = nullptr;
+            seek((int32_t)end);
+            if (size >= 0 && end > size)
+                break;
+        }
+        return located;
     }
     int warning(const char*) override { return 1; }
 

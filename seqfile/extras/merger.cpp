@@ -25,7 +25,8 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       blocklen_(nullptr),
       heap_(nullptr),
       heaplen_(0),
-      refillsize_(WINDOWSIZE) {}
+      refillsize_(WINDOWSIZE),
+      damaged_(0) {}
 
 // The entries for ntracks_ tracks, 2..MAXTRACKS; 0 when memory ran out, with nothing held.
 int TrackMerger::alloctracks() {
@@ -171,6 +172,7 @@ int TrackMerger::run() {
     dropwindow(0);
     eventpos_ = 0;
     progress_ = -1;
+    damaged_ = 0;
     if (!parseheader() || !header(format_, ntracks_, unitsperbeat_))
         return 0;
     if (ntracks_ == 0) {
@@ -200,41 +202,60 @@ int TrackMerger::run() {
         }
     }
     // Where each track lies and when its first event comes, without decoding any event.
+    // A track without its chunk header (no MTrk, or the input ending inside the header)
+    // has been reported by readtrack(); neither it nor any after it has a place to be read
+    // from, so the merge goes on with those before it. Once a chunk runs past the input,
+    // the tracks after it cannot be there: its own fault, met in the delivery, stands for
+    // them.
     flags_ = SKIPEVENTS;
     int64_t total = 0;
+    int located = 0;
+    const int32_t size = getsize();
     for (int i = 0; i < count; i++) {
-        if (!skipchunks()) {
-            flags_ = flags;
-            return 0;
-        }
-        int32_t tag = filepos_;
-        nextpos_[i] = addpos(tag, 8);
         curtrack_ = (uint16_t)(i + 1);
+        if (!skipchunks())
+            break;
+        const uint8_t* tag = peek(8);
+        bool chunk =
+            tag != nullptr && tag[0] == 'M' && tag[1] == 'T' && tag[2] == 'r' && tag[3] == 'k';
+        nextpos_[i] = addpos(filepos_, 8);
         if (!readtrack(curtrack_)) {
-            flags_ = flags;
-            return 0;
+            // The channel scan met the end of the input inside the track, and reported it:
+            // the events before that end are still the track's. Any other failure leaves
+            // no place to read from.
+            damaged_ = 1;
+            if (!chunk || size < 0 || addpos(nextpos_[i], tracklen_) <= size)
+                break;
         }
+        located++;
         chunkend_[i] = addpos(nextpos_[i], tracklen_);
         total += tracklen_;
-        // A track cut short by the end of the input fails here, before any event is
-        // delivered, as it fails the plain reader.
-        if (getsize() >= 0 && chunkend_[i] > getsize()) {
-            eventpos_ = tag;
-            error("unexpected end of file");
-            flags_ = flags;
-            return 0;
-        }
         if (tracklen_ == 0) {
             finished_[i] = 1;
             continue;
         }
         seek(nextpos_[i]);
         nexttime_[i] = readvarlen();
-        if (nexttime_[i] >= LARGEPAUSE)
+        if (stop_) {
+            // Not even the first delta is there: the track has no event to give.
+            stop_ = 0;
+            damaged_ = 1;
+            finished_[i] = 1;
+        } else if (nexttime_[i] >= LARGEPAUSE) {
             warning("Unrealistic large pause found");
+        }
         nextpos_[i] = filepos_;
         seek(chunkend_[i]);
+        if (size >= 0 && chunkend_[i] > size)
+            break;
     }
+    // A track that could not be announced leaves the end of the input marked; the tracks
+    // before it read on from their own places.
+    stop_ = 0;
+    if (located < count)
+        damaged_ = 1;
+    for (int i = located; i < count; i++)
+        finished_[i] = 1;
     flags_ = flags;
 
     // The delivery looks at no more of the window than each item needs: a refill after a
@@ -270,18 +291,29 @@ int TrackMerger::run() {
             runningstatus_ = savedstatus_[i];
             seek(nextpos_[i]);
             ticks_ = now;
-            // An input that ended inside the event has been reported; the merge stops
-            // there, as the plain reader's track does, and is not a success.
-            if (readevent(chunkend_[i]) < 1 || stop_)
-                return 0;
+            // An event that could not be decoded, or inside which the input ended, has been
+            // reported: the track ends with the events before it, and the others go on.
+            if (readevent(chunkend_[i]) < 1 || stop_) {
+                endtrack(i);
+                continue;
+            }
             if (filepos_ >= chunkend_[i]) {
-                finished_[i] = 1;
+                // A meta event's skip can pass the end of the input unread; a chunk that
+                // runs past it is no more whole than one whose bytes ran out.
+                if (size >= 0 && chunkend_[i] > size) {
+                    error("unexpected end of file");
+                    endtrack(i);
+                } else {
+                    finished_[i] = 1;
+                }
                 continue;
             }
             savedstatus_[i] = runningstatus_;
             uint32_t delta = readvarlen();
-            if (stop_)
-                return 0;
+            if (stop_) {
+                endtrack(i);
+                continue;
+            }
             if (delta >= LARGEPAUSE)
                 warning("Unrealistic large pause found");
             nexttime_[i] = addticks(nexttime_[i], delta);
@@ -296,11 +328,21 @@ int TrackMerger::run() {
             siftdown(0);
     }
     curtrack_ = 0;
+    if (damaged_)
+        return 0;
 
     progress_ = 100;
     progress(100);
     endoffile();
     return 1;
+}
+
+// Track index i met a fault that has been reported: it has no event left, and the reader
+// reads on for the other tracks.
+void TrackMerger::endtrack(int i) {
+    stop_ = 0;
+    damaged_ = 1;
+    finished_[i] = 1;
 }
 
 }  // namespace seqfile

@@ -7,14 +7,16 @@
 #include "seqfile/seqfile"
 #include "support/support.h"
 
-// The recorder over a merger, with the clock on every event line. Progress is always
-// shown: the merged delivery reports it once per PROGRESSSTRIDE distinct times.
+// The recorder over a merger, with the clock on every event line and the position on
+// every error, which a fault in one track reports in the middle of the merge. Progress is
+// always shown: the merged delivery reports it once per PROGRESSSTRIDE distinct times.
 class MergeRecorder : public Recorder<TrackMerger> {
 public:
     explicit MergeRecorder(const char* name, FILE* f = nullptr, uint8_t load = 0)
         : Recorder<TrackMerger>(name, f, load) {
         showtime = true;
         showprogress = true;
+        showerrorpos = true;
     }
 };
 
@@ -244,7 +246,48 @@ INSTANTIATE_TEST_SUITE_P(
                       "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
                       "progress 100\nendoffile\n",
                   1},
-        // A last track cut short fails in the scan, before any event is delivered.
+        // A damaged track gives the events before its fault, which error() reports where
+        // the merge reaches it; the other tracks go on. A cut that the channel scan does not
+        // reach (two channels end it) shows only in the delivery. Cut inside track 1 of 3:
+        // the tracks after a chunk that runs past the input cannot be there, and are not
+        // looked for.
+        MergeCase{"cutfirst", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 03 00 60   // 3 tracks
+            4D 54 72 6B 00 00 00 14                      // MTrk, 20 bytes announced
+            00 90 3C 40                                  // @0 note on 60, channel 0
+            00 91 3C 40                                  // @0 channel 1: the scan ends
+            30 80 3C 40                                  // @48 note off 60
+            60 90                                        // @144, at 35: the input ends
+        )"),
+                  "header 1 3 96\ntrackstart 1 20 -2\ntrackend 1\n"
+                  // The first delta is read: 1 of the 20 track bytes.
+                  "progress 5\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
+                  "deltatime 48 @0 0 1\nnoteoff 0 60 64 @48 250 1\n"
+                  "deltatime 96 @48 250 1\nerror unexpected end of file @35\n",
+                  0, 35},
+        // Cut inside track 2 of 3: track 1's events after the fault's time still come.
+        MergeCase{"cutmiddle", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 03 00 60
+            4D 54 72 6B 00 00 00 0C                      // MTrk, 12 bytes
+            00 90 3C 40                                  // @0
+            60 80 3C 40                                  // @96
+            00 FF 2F 00                                  // @96, at 31
+            4D 54 72 6B 00 00 00 14                      // MTrk, 20 bytes announced
+            00 91 40 40                                  // @0 channel 1
+            00 92 40 40                                  // @0 channel 2
+            30 81 40 40                                  // @48
+            00 90 3E                                     // @48, at 55: one data byte of two
+        )"),
+                  "header 1 3 96\ntrackstart 1 12 0\ntrackend 1\ntrackstart 2 20 -2\ntrackend 2\n"
+                  // 2 of 32 track bytes.
+                  "progress 6\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "noteon 1 64 64 @0 0 2\nnoteon 2 64 64 @0 0 2\n"
+                  "deltatime 48 @0 0 2\nnoteoff 1 64 64 @48 250 2\n"
+                  "error unexpected end of file @55\n"
+                  "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n",
+                  0, 31},
+        // Cut inside the last track, after its end of track, in the next delta: from read()
+        // and from readvarlen(), at the last event read.
         MergeCase{"truncatedlast", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 08
@@ -252,11 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
             00 FF 2F 00
             4D 54 72 6B 00 00 00 10                      // MTrk, 16 bytes announced
             00 90 3E 40                                  // and 8 there
-            00 FF 2F 00
+            00 FF 2F 00                                  // at 43
         )"),
                   "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\ntrackstart 2 16 0\ntrackend 2\n"
-                  "error unexpected end of file\n",
-                  0, 30},
+                  "progress 8\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nendoftrack @0 0 1\n"
+                  "noteon 0 62 64 @0 0 2\nendoftrack @0 0 2\n"
+                  "error unexpected end of file @43\nerror unexpected end of file @43\n",
+                  0, 43},
         MergeCase{"lengthpastanyend", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 08
@@ -264,38 +309,48 @@ INSTANTIATE_TEST_SUITE_P(
             00 FF 2F 00
             4D 54 72 6B FF FF FF FF                      // a length that wraps a 32-bit end
             00 90 3E 40
-            00 FF 2F 00
+            00 FF 2F 00                                  // at 43
         )"),
                   "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\n"
-                  "trackstart 2 4294967295 0\ntrackend 2\nerror unexpected end of file\n",
-                  0, 30},
+                  "trackstart 2 4294967295 0\ntrackend 2\n"
+                  // Track 2 counts as long as it says, which its end clips.
+                  "progress 50\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nendoftrack @0 0 1\n"
+                  "noteon 0 62 64 @0 0 2\nendoftrack @0 0 2\n"
+                  "error unexpected end of file @43\nerror unexpected end of file @43\n",
+                  0, 43},
+        // The channel scan meets the cut and reports it, at the chunk, before trackstart(),
+        // as the plain reader does; the delivery meets it again at the event.
         MergeCase{"cutinsideevent", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 08
             00 90 3C 40
             00 FF 2F 00
-            4D 54 72 6B 00 00 00 08
-            00 90 3E                                     // the input ends inside an event
+            4D 54 72 6B 00 00 00 08                      // at 30
+            00 90 3E                                     // at 39 the input ends inside it
         )"),
                   "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\n"
-                  "error unexpected end of file\ntrackstart 2 8 -1\ntrackend 2\n",
-                  0, 30},
+                  "error unexpected end of file @30\ntrackstart 2 8 -1\ntrackend 2\n"
+                  "progress 12\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nendoftrack @0 0 1\n"
+                  "error unexpected end of file @39\n",
+                  0, 39},
         // The chunk ends inside a meta event whose data would run past the end of the
         // input; notes on two channels keep the scan from reaching it. The event is
-        // delivered after its report, and the merge is not taken for a whole one.
+        // delivered after its report, as the reader delivers it, and the track ends there;
+        // track 2 goes on.
         MergeCase{"metapasttheinput", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 0C
             00 90 3C 40
             00 91 3C 40
-            00 FF 01 7F                                  // text of 127 bytes
+            00 FF 01 7F                                  // at 31 text of 127 bytes
             4D 54 72 6B 00 00 00 04
-            00 FF 2F 00
+            00 FF 2F 00                                  // at 43
         )"),
                   "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
                   "progress 12\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
-                  "error unexpected end of file\ntextevent 1 127 text null @0 0 1\n",
-                  0, 31},
+                  "error unexpected end of file @31\ntextevent 1 127 text null @0 0 1\n"
+                  "endoftrack @0 0 2\n",
+                  0, 43},
         // The input ends inside the delta time after the last event of the last chunk.
         MergeCase{"deltapasttheinput", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
@@ -303,38 +358,103 @@ INSTANTIATE_TEST_SUITE_P(
             00 FF 2F 00
             4D 54 72 6B 00 00 00 09
             00 90 3C 40
-            00 91 3C 40
+            00 91 3C 40                                  // at 39
             81                                           // and nothing after it
         )"),
                   "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\ntrackstart 2 9 -2\ntrackend 2\n"
                   "progress 15\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n"
                   "noteon 0 60 64 @0 0 2\nnoteon 1 60 64 @0 0 2\n"
-                  "error unexpected end of file\nerror unexpected end of file\n",
+                  "error unexpected end of file @39\nerror unexpected end of file @39\n",
                   0, 39},
+        // The input ends after track 1 of 2: the failed look for track 2 ends nothing of
+        // track 1.
+        MergeCase{"endafterchunk", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 0C
+            00 90 3C 40                                  // @0
+            00 91 3C 40                                  // @0
+            00 FF 2F 00                                  // @0, at 31; track 2 at 34
+        )"),
+                  "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\n"
+                  "error unexpected end of file @34\nerror missing midi track MTrk @34\n"
+                  "progress 8\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
+                  "endoftrack @0 0 1\n",
+                  0, 31},
+        // An event that cannot be decoded ends its track, inside the input; the tracks
+        // before and after it go on, at later times too.
+        MergeCase{"undecodable", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 03 00 60
+            4D 54 72 6B 00 00 00 08
+            60 90 3C 40                                  // @96
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 0E
+            00 91 40 40                                  // @0
+            30 F4                                        // @48, at 43: no such command
+            00 81 40 40                                  // never read
+            00 FF 2F 00
+            4D 54 72 6B 00 00 00 0C
+            18 92 30 40                                  // @24
+            48 82 30 40                                  // @96
+            00 FF 2F 00                                  // at 69
+        )"),
+                  "header 1 3 96\ntrackstart 1 8 0\ntrackend 1\ntrackstart 2 14 1\ntrackend 2\n"
+                  "trackstart 3 12 2\ntrackend 3\n"
+                  // 3 of 34 track bytes.
+                  "progress 8\ndeltatime 0 @0 0 2\nnoteon 1 64 64 @0 0 2\n"
+                  "deltatime 24 @0 0 3\nnoteon 2 48 64 @24 125 3\n"
+                  "deltatime 24 @24 125 2\nerror unexpected command byte F4 @43\n"
+                  "deltatime 48 @48 250 1\nnoteon 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
+                  "noteoff 2 48 64 @96 500 3\nendoftrack @96 500 3\n",
+                  0, 69},
+        // Two damaged tracks, each reported at its own time: track 1's bad command at 96,
+        // then track 2's cut at 432, whose delta was there and whose event is not.
+        MergeCase{"twodamaged", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+            4D 54 72 6B 00 00 00 0A
+            00 90 3C 40                                  // @0
+            60 F1                                        // @96, at 27
+            00 FF 2F 00                                  // never read
+            4D 54 72 6B 00 00 00 10                      // MTrk, 16 bytes announced
+            00 91 40 40                                  // @0
+            00 92 40 40                                  // @0
+            30 81 40 40                                  // @48
+            83 00                                        // @432, and no event at 54
+        )"),
+                  "header 1 2 96\ntrackstart 1 10 0\ntrackend 1\ntrackstart 2 16 -2\ntrackend 2\n"
+                  // 2 of 26 track bytes.
+                  "progress 7\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "noteon 1 64 64 @0 0 2\nnoteon 2 64 64 @0 0 2\n"
+                  "deltatime 48 @0 0 2\nnoteoff 1 64 64 @48 250 2\n"
+                  "deltatime 48 @48 250 1\nerror unexpected command byte F1 @27\n"
+                  "deltatime 336 @96 500 2\nerror unexpected end of file @54\n",
+                  0, 54},
         // Counts the merger does not handle: the header, then the refusal, at the position
         // where the run began.
         MergeCase{"notracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60"),
-                  "header 1 0 96\nerror no tracks to merge\n", 0, 0},
+                  "header 1 0 96\nerror no tracks to merge @0\n", 0, 0},
         MergeCase{"256tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60"),
-                  "header 1 256 96\nerror too many tracks to merge\n", 0, 0},
+                  "header 1 256 96\nerror too many tracks to merge @0\n", 0, 0},
         MergeCase{"32768tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 80 00 00 60"),
-                  "header 1 32768 96\nerror too many tracks to merge\n", 0, 0},
+                  "header 1 32768 96\nerror too many tracks to merge @0\n", 0, 0},
         // A bad header reaches the subclass's error(), as the plain reader's does.
         MergeCase{"nomthd", hexbytes("4D 54 68 78 00 00 00 06 00 01 00 02 00 60"),
-                  "error missing midi header MThd\n", 0, 0},
+                  "error missing midi header MThd @0\n", 0, 0},
         // Seven bytes declared, six there: the chunk runs past the input.
         MergeCase{"length7", hexbytes("4D 54 68 64 00 00 00 07 00 01 00 02 00 60"),
-                  "error illegal midi header\n", 0, 0},
+                  "error illegal midi header @0\n", 0, 0},
         MergeCase{"format3", hexbytes("4D 54 68 64 00 00 00 06 00 03 00 02 00 60"),
-                  "error invalid midi version\n", 0, 0},
+                  "error invalid midi version @0\n", 0, 0},
+        // A track that is not there is reported where it was looked for, before the first
+        // event; the tracks before it are merged.
         MergeCase{"missingtrack", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60   // 2 tracks announced
             4D 54 72 6B 00 00 00 04
-            00 FF 2F 00                                  // and only one there
+            00 FF 2F 00                                  // and only one there, to 26
         )"),
                   "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\n"
-                  "error unexpected end of file\nerror missing midi track MTrk\n",
-                  0}),
+                  "error unexpected end of file @26\nerror missing midi track MTrk @26\n"
+                  "progress 25\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n",
+                  0, 23}),
     [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 TEST(MergeOptions, FlagsApplyToTheDeliveryAndSurviveTheScan) {
@@ -369,6 +489,7 @@ TEST(MergeOptions, FlagsApplyToTheDeliveryAndSurviveTheScan) {
     EXPECT_EQ(merger.log, log);
 }
 
+// Track 2 cannot be found; track 1 is merged under the owner's bits all the same.
 TEST(MergeOptions, FailedScanLeavesTheFlagsAsSet) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 01 00 02 00 60
@@ -383,7 +504,8 @@ TEST(MergeOptions, FailedScanLeavesTheFlagsAsSet) {
     merger.setflags(SmfReader::PLAINMETA);
     EXPECT_EQ(merger.run(), 0);
     EXPECT_EQ(merger.log,
-              "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\nerror missing midi track MTrk\n");
+              "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\nerror missing midi track MTrk @26\n"
+              "progress 25\ndeltatime 0 @0 0 1\nmetaevent 47 0 null @0 0 1\n");
     EXPECT_EQ(merger.getflags(), SmfReader::PLAINMETA);
 }
 
@@ -398,7 +520,7 @@ TEST(MergeConstruction, NothingIsReadBeforeRun) {
     EXPECT_EQ(merger.getntracks(), 0);
     EXPECT_EQ(merger.run(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(merger.log, "error missing midi header MThd\n");
+    EXPECT_EQ(merger.log, "error missing midi header MThd @0\n");
 }
 
 // A 0 from header() refuses the input: nothing after it is read, with one track as with
@@ -431,7 +553,7 @@ TEST(MergeConstruction, FreedTracksAreTakenAgainByTheNextRun) {
     writefile(path, hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60"));  // 255 tracks
     MergeRecorder merger(path.c_str());
     const std::string log =
-        "header 1 255 96\nerror unexpected end of file\nerror missing midi track MTrk\n";
+        "header 1 255 96\nerror unexpected end of file @14\nerror missing midi track MTrk @14\n";
     EXPECT_EQ(merger.run(), 0);
     EXPECT_EQ(merger.log, log);
     EXPECT_EQ(merger.getntracks(), 255);

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolInput, testing::ValuesIn(CASES),
                          });
 
 // mergeseq opens and checks its input itself, before it reads the header: the same inputs
-// get the same refusals. Its in.mid is INPUT as format 1, which it copies.
+// get the same refusals, a fault in the data in its own form. Its in.mid is INPUT as
+// format 1, which it copies.
 class MergeInput : public testing::TestWithParam<InputCase> {};
 
 TEST_P(MergeInput, StatusAndOutput) {
@@ -102,12 +103,18 @@ TEST_P(MergeInput, StatusAndOutput) {
     song[9] = 1;
     if (c.stdinkind == ProgramInput::FROMPIPE && !c.pipebytes.empty())
         c.pipebytes = song;
-    std::string err = c.err;
+    std::string out = c.out, err = c.err;
     if (c.written)
         err = "writing out.mid\n";
+    // A fault in the data goes to standard error, after the input's name.
+    const std::string fault = "// error: ";
+    if (out.compare(0, fault.size(), fault) == 0) {
+        err += std::string(c.arg) + ": " + out.substr(fault.size());
+        out = "";
+    }
     ProgramRun r = runwith(MERGESEQ_PATH, c, song);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.out, out);
     EXPECT_EQ(r.err, err);
     if (c.written)
         EXPECT_EQ(hexstring(readfile(scratchdir() + "out.mid")),

@@ -108,9 +108,10 @@ const CliCase CASES[] = {
      "This file has 65535 tracks; mergeseq merges at most 255.\n",
      false,
      {}},
-    {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
-    {"headerlength7", {"length7.mid"}, 1, "// error: illegal midi header\n", "", false, {}},
-    {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
+    // A fault in the header, on standard error after the input's name.
+    {"nomthd", {"nomthd.mid"}, 1, "", "nomthd.mid: missing midi header MThd\n", false, {}},
+    {"headerlength7", {"length7.mid"}, 1, "", "length7.mid: illegal midi header\n", false, {}},
+    {"format3", {"format3.mid"}, 1, "", "format3.mid: invalid midi version\n", false, {}},
     // Arguments after the option or the file name are not options.
     {"outputnamedhelp",
      {"-q", "-o", "--help", "song.mid"},
@@ -120,12 +121,15 @@ const CliCase CASES[] = {
      false,
      {"--help"}},
     {"helpafterfile", {"-q", "song.mid", "--help"}, 0, "", WRITING, false, {"out.mid"}},
-    // Accepted, then the first chunk is missing: a complete output all the same.
+    // Accepted, then the first chunk is missing: a complete output all the same, with the
+    // fault that the end of the input is, then that no track was found.
     {"tracks255",
      {"tracks255.mid"},
      1,
-     "// error: unexpected end of file\n",
-     WRITING,
+     "",
+     "writing out.mid\n"
+     "tracks255.mid: unexpected end of file in track 1 at byte 14\n"
+     "tracks255.mid: 0 of 255 tracks whole, tracks 1 to 255 missing\n",
      false,
      {"out.mid"}},
 };
@@ -300,16 +304,51 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase FAULTS[] = {
-    // A read error in the middle: the output holds what was merged before it, complete.
+    // A read error in track 2: that track ends before it, track 1 is merged to its end, and
+    // the output is complete. The fault, then what was kept.
     {"readerror",
      format1({"00 90 3C 64  83 00 3C 00  00 FF 2F 00", "00 91 40 64  60 F1 00"}),
      {"-q", "in.mid"},
-     "// error: unexpected command byte F1\n",
-     "writing out.mid\n",
+     "",
+     "writing out.mid\n"
+     "in.mid: unexpected command byte F1 in track 2 at byte 47\n"
+     "in.mid: 1 of 2 tracks whole, track 2 read to tick 96\n",
      R"(
         00 90 3C 64
         00 91 40 64
-        60 FF 2F 00     // the time reached before the bad command
+        83 00 90 3C 00  // 384: track 1 after track 2's fault at 96
+        00 FF 2F 00
+    )"},
+    // The input ends inside track 2 of 3, inside a tempo event that the reader still
+    // delivers, as tempo 0: it is not written. Track 3 cannot be there.
+    {"cutinput",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 03 00 60   // 3 tracks
+        4D 54 72 6B 00 00 00 13                      // MTrk, 19 bytes
+        00 FF 51 03 07 A1 20                         // @0 tempo 500000
+        00 90 3C 64                                  // @0
+        83 00 3C 00                                  // @384
+        00 FF 2F 00
+        4D 54 72 6B 00 00 00 1E                      // MTrk, 30 bytes announced
+        00 91 40 64                                  // @0 channel 1
+        00 92 43 64                                  // @0 channel 2
+        60 81 40 00                                  // @96
+        00 FF 51 03 07                               // @96, at 62: one byte of three
+    )"),
+     {"in.mid"},
+     "",
+     // The first delta of each track read, 2 of 49 track bytes, and no 100%.
+     "writing out.mid\n4  %\r"
+     "in.mid: unexpected end of file in track 2 at byte 62\n"
+     "in.mid: 1 of 3 tracks whole, track 2 read to tick 96, track 3 missing\n",
+     R"(
+        00 FF 51 03 07 A1 20
+        00 90 3C 64
+        00 91 40 64
+        00 92 43 64
+        60 91 40 00     // a note-off of velocity 0 after a note-on status
+        82 20 90 3C 00  // 384
+        00 FF 2F 00
     )"},
     {"missingchunk",
      hexbytes(R"(
@@ -318,8 +357,10 @@ const FaultCase FAULTS[] = {
         00 54 72 6B 00 00 00 04  00 FF 2F 00     // "\0Trk": no chunk to skip
     )"),
      {"-q", "in.mid"},
-     "// error: missing midi track MTrk\n",
-     "writing out.mid\n",
+     "",
+     "writing out.mid\n"
+     "in.mid: missing midi track MTrk in track 2 at byte 26\n"
+     "in.mid: 1 of 2 tracks whole, track 2 missing\n",
      "00 FF 2F 00"},
     {"outputisinput",
      format1({TRACK1, TRACK2}),

@@ -101,16 +101,21 @@ public:
     }
     int getoutputfailed() const { return outputfailed_; }
 
-    // For a tool whose header() creates the output or refuses the input with its message:
-    // checks the input as every tool does (perror() when it could not be opened, then
-    // checkinput()) and runs the reader. 1 when the whole input was read; else 0 after the
-    // message, which for a stop without a report is showreadstopped()'s.
-    int readinput() {
+    // Whether the input opened and can be read: 1, or 0 after the system's message for a
+    // file that could not be opened (perror()) or checkinput()'s.
+    int inputok() {
         if (this->getfile() == nullptr) {
             perror(inputname);
             return 0;
         }
-        if (!checkinput(*this, inputname))
+        return checkinput(*this, inputname);
+    }
+
+    // For a tool whose header() creates the output or refuses the input with its message:
+    // checks the input as every tool does (inputok()) and runs the reader. 1 when the whole input
+    // was read; else 0 after the message, which for a stop without a report is showreadstopped()'s.
+    int readinput() {
+        if (!inputok())
             return 0;
         if (this->run())
             return 1;

@@ -22,9 +22,14 @@ public:
     // Checks the input as every tool does (checkinput), merges it into outputname, which
     // header() creates, and completes it. Returns the exit status: 1 when the input could
     // not be opened, checkinput or header() refused it, the output could not be created or
-    // written or reading stopped early, else 0. Faults that the reader reports end the
-    // program from inside error().
+    // written, reading stopped early or the input was damaged, else 0. A damaged input is
+    // merged as far as it can be read, the output completed, and then each fault and what
+    // was kept reported on standard error (see report()).
     int merge();
+
+    // A fault in the input: kept, with its track, position and time, for report(); the
+    // merger goes on with the other tracks. A fault in the header leaves no output.
+    int error(const char* message) override;
 
     // Refuses, with its message and before any output exists, an input of format 2 or with
     // a track count the merger refuses; creates the output for any other, with a header of
@@ -46,9 +51,31 @@ public:
     // The merger's percentages below 100 are shown as they come; 100 is left to merge(),
     // which shows it once the output is complete.
     int progress(int percent) override;
+    // A meta event cut short by the end of the input is still delivered after its fault,
+    // with zero values or no data; it was not read, so these leave it out, as
+    // channelprefix() and port() do. No other event comes after a fault of its track.
+    int metaevent(int type, int32_t length, const uint8_t* data) override;
+    int textevent(int type, int32_t length, const char* name, const uint8_t* data) override;
+    int seqnumber(int number) override;
+    int tempo(uint32_t msperbeat) override;
 
 private:
+    // The first fault reported in a track, or in the header for track 0.
+    struct Fault {
+        char text[64];
+        int32_t pos;    // geteventpos() then
+        uint32_t tick;  // the merged time at the last report: the track was read up to it
+        uint8_t set;
+        uint8_t ended;  // met after the track's trackstart(): no more of it is read
+    };
+    Fault faults_[MAXTRACKS + 1];
+    int16_t announced_;  // the last track that had its trackstart()
     LeftOutEvents leftout_;
+    // 1 while the current event belongs to a track that has met its fault.
+    int cutoff() const;
+    // On standard error, after the output is complete, each fault recorded, then for a
+    // damaged track what was kept (see the man page's DIAGNOSTICS); 1 when there was any.
+    int report();
 };
 
 // Runs mergeseq on inputname after the command line: opens the input, refuses what it

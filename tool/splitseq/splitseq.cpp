@@ -85,11 +85,7 @@ int TrackSplitter::progress(int percent) {
 }
 
 int TrackSplitter::split() {
-    if (getfile() == nullptr) {
-        perror(inputname);
-        return 1;
-    }
-    if (!checkinput(*this, inputname))
+    if (!inputok())
         return 1;
     int status = 0;
     // A fault the reader reports ends the program in error(); this is the path of a
