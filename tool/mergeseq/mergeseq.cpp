@@ -4,13 +4,15 @@
 #include <cstdlib>
 
 const char* outputname = "out.mid";
+static const char* outputdir = nullptr;
 const ToolCommand mergecommand = {
     "mergeseq",
     "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
     "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
     "-q\tbe quiet\n"
-    "-o out.mid\twrites the merged sequence to out.mid\n",
-    "-o", &outputname};
+    "-o out.mid\twrites the merged sequence to out.mid\n"
+    "-d DIR\twrites each merged sequence to DIR under its input's name\n",
+    "-o", &outputname, &outputdir};
 
 ToolMerger::ToolMerger(const char* name, FILE* f)
     : ToolReader<TrackMerger>(name, f, 0), firstport_(-1), portwarned_(0), prefixwarned_(0) {}
@@ -44,6 +46,7 @@ int ToolMerger::merge() {
 
 int ToolMerger::header(int format, int ntracks, int division) {
     if (format == 2) {
+        showlabel(stderr);
         fputs(
             "This file is midi format 2: its tracks are separate sequences; splitseq "
             "splits them.\n",
@@ -51,10 +54,12 @@ int ToolMerger::header(int format, int ntracks, int division) {
         return 0;
     }
     if (ntracks == 0) {
+        showlabel(stderr);
         fputs("This file has no tracks.\n", stderr);
         return 0;
     }
     if (ntracks > MAXTRACKS) {
+        showlabel(stderr);
         fprintf(stderr, "This file has %d tracks; mergeseq merges at most %d.\n", ntracks,
                 MAXTRACKS);
         return 0;
@@ -100,7 +105,8 @@ int ToolMerger::progress(int percent) {
     return 1;
 }
 
-int runmerger() {
-    ToolMerger merger(inputname);
+int runmerger(FILE* in, const char* output) {
+    outputname = output;
+    ToolMerger merger(inputname, in);
     return merger.merge();
 }

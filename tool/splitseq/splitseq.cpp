@@ -95,6 +95,8 @@ int TrackSplitter::split() {
 }
 
 int runsplitter() {
+    if (!checkinputname(inputname))
+        return 1;
     TrackSplitter splitter(inputname);
     return splitter.split();
 }

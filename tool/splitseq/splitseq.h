@@ -56,8 +56,8 @@ private:
     char outname_[256];
 };
 
-// Runs splitseq on inputname after the command line: the splitter opens the input, and
-// split() gives the exit status.
+// Runs splitseq on inputname after the command line: a FIFO is refused before it is opened
+// (checkinputname()), else the splitter opens the input, and split() gives the exit status.
 int runsplitter();
 
 #endif
