@@ -15,12 +15,13 @@ $(BUILD)/CMakeCache.txt:
 
 # Builds the library and the tools only, then splits the shipped sample into
 # $(BUILD)/sample/track1.mid, track2.mid, ... and merges the format-1 one into
-# $(BUILD)/sample/merged.mid.
+# $(BUILD)/sample/merged.mid, which it opens up again into $(BUILD)/sample/channels.mid.
 run: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target splitseq mergeseq
+	cmake --build $(BUILD) -j $(JOBS) --target splitseq mergeseq chanseq
 	mkdir -p $(BUILD)/sample
 	$(BUILD)/splitseq -prefix $(BUILD)/sample/track examples/sample.mid
 	$(BUILD)/mergeseq -o $(BUILD)/sample/merged.mid examples/sample1.mid
+	$(BUILD)/chanseq -o $(BUILD)/sample/channels.mid $(BUILD)/sample/merged.mid
 
 # A folder configured without the tests is configured again with them. Without GoogleTest
 # this stops before building anything; it installs nothing. A run that finds no test fails.

@@ -25,3 +25,29 @@ findgnutime() {
 median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# generatetwins megabytes name: $scratch/name2.mid as $genmidi writes it with 255 tracks (the
+# merger's limit; its default of 256 is over it), and name1.mid the same with its format word
+# set to 1.
+generatetwins() {
+    "$genmidi" -tracks 255 "$1" "$scratch/${2}2.mid" >/dev/null
+    cp "$scratch/${2}2.mid" "$scratch/${2}1.mid"
+    printf '\001' | dd of="$scratch/${2}1.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
+}
+
+# timedrun label program args...: appends "secs rss" of one run to $scratch/label, with
+# $gnutime; any message but the "writing" lines ends the script.
+timedrun() {
+    label=$1
+    shift
+    "$gnutime" -o "$scratch/time" -f '%e %M' "$@" 2>"$scratch/log" || {
+        echo "$label failed:" >&2
+        cat "$scratch/log" >&2
+        exit 1
+    }
+    if grep -v '^writing ' "$scratch/log" >&2; then
+        echo "unexpected messages from $label" >&2
+        exit 1
+    fi
+    tail -n 1 "$scratch/time" >>"$scratch/$label"
+}

@@ -24,41 +24,18 @@ findgnutime
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-merge-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# generate megabytes name: name2.mid as generated, name1.mid the same with format 1.
-generate() {
-    "$genmidi" -tracks 255 "$1" "$scratch/${2}2.mid" >/dev/null
-    cp "$scratch/${2}2.mid" "$scratch/${2}1.mid"
-    printf '\001' | dd of="$scratch/${2}1.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
-}
-
-# run label program args...: appends "secs rss" of one run to $scratch/label.
-run() {
-    label=$1
-    shift
-    "$gnutime" -o "$scratch/time" -f '%e %M' "$@" 2>"$scratch/log" || {
-        echo "$label failed:" >&2
-        cat "$scratch/log" >&2
-        exit 1
-    }
-    if grep -v '^writing ' "$scratch/log" >&2; then
-        echo "unexpected messages from $label" >&2
-        exit 1
-    fi
-    tail -n 1 "$scratch/time" >>"$scratch/$label"
-}
-
 echo "generating inputs in $scratch"
-generate 16 mid
-generate 1 small
-generate 128 large
+generatetwins 16 mid
+generatetwins 1 small
+generatetwins 128 large
 
 mkdir "$scratch/out"
 i=0
 while [ $i -lt "$runs" ]; do
-    run merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid1.mid"
-    run split "$splitseq" -q -prefix "$scratch/out/track" "$scratch/mid2.mid"
-    run small "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/small1.mid"
-    run large "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/large1.mid"
+    timedrun merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid1.mid"
+    timedrun split "$splitseq" -q -prefix "$scratch/out/track" "$scratch/mid2.mid"
+    timedrun small "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/small1.mid"
+    timedrun large "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/large1.mid"
     i=$((i + 1))
 done
 

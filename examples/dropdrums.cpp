@@ -8,12 +8,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: dropdrums in.mid out.mid\n");
         return 2;
     }
-    SmfCopier copier(argv[1]);
+    seqfile::SmfCopier copier(argv[1]);
     if (copier.getfile() == nullptr) {
         perror(argv[1]);
         return 1;
     }
-    SmfWriter writer(argv[2]);
+    seqfile::SmfWriter writer(argv[2]);
     if (writer.getf() == nullptr) {
         perror(argv[2]);
         return 1;

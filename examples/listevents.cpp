@@ -3,19 +3,19 @@
 
 #include <seqfile/seqfile>
 
-class EventLister : public TrackMerger {
+class EventLister : public seqfile::TrackMerger {
 public:
     EventLister(const char* name, FILE* f) : TrackMerger(name, f) {}
 
     int noteon(int channel, int note, int velocity) override {
-        return show(channel, "note on", notename(note), velocity);
+        return show(channel, "note on", seqfile::notename(note), velocity);
     }
     int noteoff(int channel, int note, int velocity) override {
-        return show(channel, "note off", notename(note), velocity);
+        return show(channel, "note off", seqfile::notename(note), velocity);
     }
     // On channel 9 the program selects a drum kit.
     int program(int channel, int program) override {
-        return show(channel, "program", programname(program, channel), program);
+        return show(channel, "program", seqfile::programname(program, channel), program);
     }
 
 private:

@@ -12,13 +12,19 @@
 void fuzzreader(const uint8_t* data, size_t size);
 // TrackMerger over the bytes, with the same pairs of runs.
 void fuzzmerger(const uint8_t* data, size_t size);
-// The tool's TrackSplitter over the bytes as an input file in a scratch folder; every
-// output is read back and must hold the events of its input track.
+// The tool's TrackSplitter over the bytes as an input file in a scratch folder, or its
+// TempoSplitter for a share of the inputs; every output is read back and must hold the
+// events of its input track, with -tempomap those of the conductor's tempo map as well.
 void fuzzsplit(const uint8_t* data, size_t size);
 // The merge tool over the bytes as an input file in a scratch folder: its input check, then
 // its merger. The input must stay as it was, and an accepted input must leave a complete
 // format-0 file of one track, whatever follows the header.
 void fuzzmerge(const uint8_t* data, size_t size);
+// The channel tool over the bytes as an input file in a scratch folder: its input check,
+// then its sorter. The input must stay as it was, no temporary file may stay open, and an
+// accepted input must leave a complete format-1 file whose tracks after the first hold one
+// channel each.
+void fuzzchanseq(const uint8_t* data, size_t size);
 
 // Names the input in finding reports (the replay runner passes the file name).
 void setinputname(const char* name);

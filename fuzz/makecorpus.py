@@ -62,7 +62,16 @@ seeds = {
     "badheader.mid": header(2, 1, 96, 7) + b"\x00" + track(EOT),
     "manytracks.mid": header(2, 0x8000) + track(EOT),
     "smpte.mid": header(2, 1, 0xE728) + track("00 90 3C 64 81 00 80 3C 40 " + EOT),
+    # A conductor with a tempo map among notes, for the split with -tempomap.
+    "tempomap.mid": header(1, 3) + track(
+        "00 FF 58 04 03 02 18 08 00 FF 51 03 09 27 C0"  # 3/4, 600000
+        " 00 90 3C 64 60 3C 00 00 FF 51 03 06 1A 80"  # a note, 400000 at 96
+        " 60 FF 58 04 06 03 18 08 81 00 FF 51 03 0B 71 B0 " + EOT) +  # 6/8, 750000
+    track("00 C1 06 30 91 40 64 30 40 00 30 43 64 81 00 43 00 " + EOT) + track("83 00 " + EOT),
 }
+
+# The split target takes an input with an odd byte sum with -tempomap.
+assert sum(seeds["tempomap.mid"]) % 2 == 1
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 os.makedirs(here, exist_ok=True)

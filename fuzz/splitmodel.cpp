@@ -12,17 +12,68 @@
 #include "fuzz/splitmodel.h"
 #include "support/files.h"
 #include "tool/splitseq/splitseq.h"
+#include "tool/splitseq/tempomap.h"
+
+std::string listing(const std::vector<Event>& events, size_t from) {
+    std::string s;
+    for (size_t i = from; i < events.size(); i++)
+        s += "  @" + std::to_string(events[i].time) + " " + events[i].what + "\n";
+    return s;
+}
+
+std::vector<Event> clipped(std::vector<Event> events) {
+    uint64_t lastin = 0, lastout = 0;
+    for (Event& e : events) {
+        uint64_t gap = e.time - lastin;
+        lastin = e.time;
+        lastout += gap < 0x0FFFFFFF ? gap : 0x0FFFFFFF;
+        e.time = lastout;
+    }
+    return events;
+}
 
 namespace {
 
-// The tool's reader with its process exit turned into a recorded stop.
-class FuzzSplitter : public TrackSplitter {
+// The tool's reader, with -tempomap or without, its process exit turned into a recorded stop.
+template <class Splitter>
+class FuzzSplitter : public Splitter {
 public:
-    explicit FuzzSplitter(const char* name) : TrackSplitter(name) {}
+    explicit FuzzSplitter(const char* name) : Splitter(name) {}
 
 protected:
     void quit(int status) override { throw Stop{status}; }
 };
+
+// Splits the input as splitseq does, and then, as split() does after run(), finishes the
+// file of a track that reading left open.
+template <class Splitter>
+void runsplit(const std::string& inpath) {
+    FuzzSplitter<Splitter> splitter(inpath.c_str());
+    try {
+        splitter.run();
+    } catch (const Stop&) {
+    }
+    splitter.closeoutput();
+    CHECK(!splitter.getoutputfailed(), "an output could not be written");
+}
+
+// What a track after the conductor holds with -tempomap: the conductor's tempo and time
+// signatures up to the track's end merged in, before the track's own events of the same time.
+std::vector<Event> withconductor(const Track& conductor, const Track& track) {
+    std::vector<Event> merged;
+    size_t i = 0;
+    for (const Event& c : conductor.events) {
+        if (c.time > track.end)
+            break;
+        if (c.what.compare(0, 6, "tempo ") != 0 && c.what.compare(0, 8, "timesig ") != 0)
+            continue;
+        for (; i < track.events.size() && track.events[i].time < c.time; i++)
+            merged.push_back(track.events[i]);
+        merged.push_back(c);
+    }
+    merged.insert(merged.end(), track.events.begin() + (long)i, track.events.end());
+    return merged;
+}
 
 void checkoutput(const std::string& path, const Model& input, const Track& track, int number) {
     Model output(path.c_str(), true);
@@ -47,24 +98,6 @@ void checkoutput(const std::string& path, const Model& input, const Track& track
 }
 
 }  // namespace
-
-std::string listing(const std::vector<Event>& events, size_t from) {
-    std::string s;
-    for (size_t i = from; i < events.size(); i++)
-        s += "  @" + std::to_string(events[i].time) + " " + events[i].what + "\n";
-    return s;
-}
-
-std::vector<Event> clipped(std::vector<Event> events) {
-    uint64_t lastin = 0, lastout = 0;
-    for (Event& e : events) {
-        uint64_t gap = e.time - lastin;
-        lastin = e.time;
-        lastout += gap < 0x0FFFFFFF ? gap : 0x0FFFFFFF;
-        e.time = lastout;
-    }
-    return events;
-}
 
 static std::string makescratch() {
     const char* bases[] = {"/dev/shm", getenv("TMPDIR"), "/tmp"};
@@ -107,7 +140,12 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     std::string inpath = scratchinput(bytes);
 
-    Model input(inpath.c_str(), false);
+    // A share of the inputs, by a bit of their bytes, goes through -tempomap.
+    unsigned sum = 0;
+    for (uint8_t b : bytes)
+        sum += b;
+    bool withmap = sum % 2 != 0;
+    Model input(inpath.c_str(), false, withmap);
     try {
         input.run();
     } catch (const Stop&) {
@@ -117,17 +155,10 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     outprefix = prefix.c_str();
     inputname = inpath.c_str();
     quiet = 1;
-    {
-        FuzzSplitter splitter(inpath.c_str());
-        try {
-            splitter.run();
-        } catch (const Stop&) {
-        }
-        // What split() does after run(): the file of a track that reading left open is
-        // finished.
-        splitter.closeoutput();
-        CHECK(!splitter.getoutputfailed(), "an output could not be written");
-    }
+    if (withmap)
+        runsplit<TempoSplitter>(inpath);
+    else
+        runsplit<TrackSplitter>(inpath);
     CHECK(readfile(inpath) == bytes, "the input was changed");
 
     size_t started = 0;
@@ -136,7 +167,13 @@ void fuzzsplit(const uint8_t* data, size_t size) {
             continue;
         started++;
         std::string out = prefix + std::to_string(i + 1) + ".mid";
-        checkoutput(out, input, input.tracks[i], (int)i + 1);
+        if (!withmap || input.format != 1 || i == 0) {
+            checkoutput(out, input, input.tracks[i], (int)i + 1);
+            continue;
+        }
+        Track merged = input.tracks[i];
+        merged.events = withconductor(input.tracks[0], merged);
+        checkoutput(out, input, merged, (int)i + 1);
     }
     CHECK(listfolder(dir).size() == started + 1, "output files of tracks never started");
 }

@@ -12,6 +12,8 @@
 #include "seqfile/seqfile"
 #include "support/recorder.h"
 
+using namespace seqfile;
+
 // The split target. A model reader goes over the input as the tool does (option bits
 // clear, stopping at the first error, refusing formats other than 2) and keeps, per track,
 // the events the output must hold in the form they take when read back: the tool's drops
@@ -19,7 +21,9 @@
 // a note-on of velocity 0 as a note-off, 14-bit values cut to 14 bits, text and other meta
 // events alike by type and bytes, a tempo by its value. Events the writer refuses to write
 // (data missing) are left out; their delta moves on to the next event, as every dropped
-// event's does, which comparing absolute times takes care of.
+// event's does, which comparing absolute times takes care of. With -tempomap format 1 is
+// taken too, and each track after the first must hold the conductor's tempo and time
+// signatures up to its own end as well (withconductor() in splitmodel.cpp).
 struct Stop {
     int status;
 };
@@ -33,11 +37,13 @@ struct Event {
 struct Track {
     bool started = false;
     std::vector<Event> events;
+    uint64_t end = 0;  // the time of the last delta read, where its output ends
 };
 
 class Model : public SmfReader {
 public:
-    Model(const char* name, bool output) : SmfReader(name, nullptr, 0), output_(output) {}
+    Model(const char* name, bool output, bool withmap = false)
+        : SmfReader(name, nullptr, 0), output_(output), withmap_(withmap) {}
 
     std::vector<Track> tracks;
     // Set before run() on an input: the merge tool's rules instead of the split tool's.
@@ -55,7 +61,7 @@ public:
         this->format = format;
         this->ntracks = ntracks;
         this->division = division;
-        if (!output_ && !merging && format != 2)
+        if (!output_ && !merging && format != 2 && !(withmap_ && format == 1))
             throw Stop{1};
         return 1;
     }
@@ -75,6 +81,8 @@ public:
     }
     int deltatime(uint32_t ticks) override {
         now_ += ticks;
+        if (cur_ != nullptr)
+            cur_->end = now_;
         return 1;
     }
     // Only escapes come here (no raw flag is set); each is copied as it stands.
@@ -173,6 +181,7 @@ public:
 
 private:
     bool output_;
+    bool withmap_;
     Track* cur_ = nullptr;
     uint64_t now_ = 0;
     bool frozen_ = false;

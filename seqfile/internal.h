@@ -6,11 +6,13 @@
 
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 // SEQFILE_REQUIRE, a caller's precondition, stands in the public header. A value read from
 // a file never reaches one: the reader clamps, warns or delivers it instead.
 // The same in a helper that checks on behalf of the public operation op, so that the
 // report names the operation the caller called.
-#define SEQFILE_REQUIREIN(op, cond) ((cond) ? (void)0 : requirefailed(op, #cond))
+#define SEQFILE_REQUIREIN(op, cond) ((cond) ? (void)0 : ::seqfile::requirefailed(op, #cond))
 
 // The most bytes of a variable-length quantity, of a channel message (its status and two
 // data bytes), and of a delta time with the channel message after it. The reader looks
@@ -148,5 +150,7 @@ inline void SmfWriter::extend(int32_t count) {
 inline bool omitstatus(int last, uint8_t code, int firstdata) {
     return SmfWriter::userunningstatus && code == last && code <= 0x9F && (firstdata & 0xFF) < 0x80;
 }
+
+}  // namespace seqfile
 
 #endif

@@ -5,6 +5,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 // A track's clock stops at the largest tick time rather than wrapping to an earlier one,
 // so that the merged stream never goes back in time.
 static uint32_t addticks(uint32_t ticks, uint32_t delta) {
@@ -300,3 +302,5 @@ int TrackMerger::run() {
     endoffile();
     return 1;
 }
+
+}  // namespace seqfile

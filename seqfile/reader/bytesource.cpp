@@ -3,6 +3,8 @@
 
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 ByteSource::ByteSource(const char* name, FILE* f, uint8_t load)
     : name_(name),
       file_(nullptr),
@@ -75,3 +77,5 @@ int16_t ByteSource::readat(int32_t pos, uint8_t* buf, int16_t count) {
         streampos_ = pos + (int32_t)n;
     return (int16_t)n;
 }
+
+}  // namespace seqfile

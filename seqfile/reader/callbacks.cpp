@@ -3,6 +3,8 @@
 // registered-parameter sequence, and error() and warning() print.
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 int SmfReader::header(int, int, int) { return 1; }
 int SmfReader::trackstart(int, uint32_t, int) { return 1; }
 int SmfReader::trackend(int) { return 1; }
@@ -78,3 +80,5 @@ int SmfReader::warning(const char* message) {
 }
 
 int SmfReader::progress(int) { return 1; }
+
+}  // namespace seqfile

@@ -6,6 +6,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 static const char* const textnames[8] = {nullptr,      "text",  "copyright", "trackname",
                                          "instrument", "lyric", "marker",    "cuepoint"};
 
@@ -395,3 +397,5 @@ int32_t SmfReader::generalevent(int32_t endpos) {
     }
     return filepos_ - eventpos_;
 }
+
+}  // namespace seqfile

@@ -2,6 +2,8 @@
 
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 // Short labels in General MIDI order; none is longer than 12 characters.
 static const char* const programnames[128] = {
     "Piano",      "BritePiano", "HammerPiano", "HonkeyTonk",  "NewTines",    "DigiPiano",
@@ -216,3 +218,5 @@ const char* programname(int program, int channel) {
 const char* gmprogramname(int program) {
     return program >= 0 && program < 128 ? gmnames[program] : nullptr;
 }
+
+}  // namespace seqfile

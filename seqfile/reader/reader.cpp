@@ -5,6 +5,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 const char* getversion() { return "seqfile 1.0.0 (2026-12-23)"; }
 
 SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
@@ -320,3 +322,5 @@ void SmfReader::setchannel(int16_t channel) {
     SEQFILE_REQUIRE(channel >= -1 && channel <= 15);
     trackchannel_ = channel;
 }
+
+}  // namespace seqfile

@@ -3,6 +3,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 const uint8_t gmresetdata[7] = {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
 const uint8_t gsresetdata[12] = {0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12,
                                  0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
@@ -122,3 +124,5 @@ int32_t SmfReader::scansysex(int32_t remaining) {
     }
     return 0;
 }
+
+}  // namespace seqfile

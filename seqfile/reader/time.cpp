@@ -4,6 +4,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 void SmfReader::advancemstime(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
     uint32_t m = mstime_;
     uint32_t r = msremainder_;
@@ -72,3 +74,5 @@ uint32_t SmfReader::microstoticks(uint32_t micros, uint32_t msperbeat) {
         return micros / msperbeat * (uint32_t)c;
     return micros * (uint32_t)c / msperbeat;
 }
+
+}  // namespace seqfile

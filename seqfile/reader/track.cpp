@@ -5,6 +5,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 // The percentage of the input before position pos, with the stretch of positions that
 // share it, so that the event loop divides only when the percentage can change.
 struct Percent {
@@ -182,3 +184,5 @@ int16_t SmfReader::scanchannel(uint32_t length) {
     seek(saved);
     return result;
 }
+
+}  // namespace seqfile

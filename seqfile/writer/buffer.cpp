@@ -10,6 +10,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 void SmfWriter::writefailed(uint8_t point) {
     if ((failed_ & point) == 0)
         error("write error (maybe disk full)");
@@ -88,3 +90,5 @@ void SmfWriter::seek(int32_t pos) {
         flush();
     curpos_ = pos;
 }
+
+}  // namespace seqfile

@@ -6,6 +6,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 int SmfWriter::userunningstatus = 1;
 
 SmfWriter::SmfWriter(const char* name)
@@ -171,3 +173,5 @@ void SmfWriter::putvarlen(uint32_t value) {
     uint8_t b[4];
     putbytes(encodevarlen(value, b), b);
 }
+
+}  // namespace seqfile

@@ -7,6 +7,8 @@
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
+namespace seqfile {
+
 // Any channel message, written through the primitives: at the buffer's end, with a delta
 // to clip, or without a stream. Out of line, so that the common path saves no registers
 // for it.
@@ -296,3 +298,5 @@ void SmfWriter::error(const char* message) { fprintf(stderr, "midi write error: 
 void SmfWriter::warning(const char* message) {
     fprintf(stderr, "midi write warning: %s\n", message);
 }
+
+}  // namespace seqfile

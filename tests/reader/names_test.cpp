@@ -7,6 +7,8 @@
 
 #include "seqfile/seqfile"
 
+using namespace seqfile;
+
 struct NoteCase {
     const char* name;
     int note;

@@ -9,6 +9,8 @@
 
 #include "seqfile/seqfile"
 
+using namespace seqfile;
+
 // data as hex bytes, "null", "empty" for a length of 0, or "overlong" past the window.
 std::string datatext(int32_t length, const uint8_t* data);
 // The log without the lines of the file's frame (header, trackstart, trackend, endoffile),

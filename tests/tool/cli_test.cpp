@@ -14,32 +14,40 @@
 namespace {
 
 // The command-line rules every tool shares, once, over each program: its name, its path,
-// the option that takes a parameter, its usage text, and another tool's option, which it
-// does not know. A tool joins with one row in PROGRAMS. No rule reads an input, so none
-// leaves a file.
+// the option that takes a parameter, its usage text, another tool's option, which it does
+// not know, and its option without a parameter, if it has one. A tool joins with one row in
+// PROGRAMS. No rule reads an input, so none leaves a file.
 struct ProgramRow {
     const char* name;
     const char* path;
     const char* option;
     const char* usage;
     const char* otheroption;
-    bool takesdir = false;  // -d DIR, with the rules of FOLDERRULES
+    const char* flag;       // null: the rules of FLAGRULES do not apply
+    bool takesdir = false;  // -d DIR: FOLDERRULES apply, ONENAMERULES do not
 };
 
 const ProgramRow PROGRAMS[] = {
     {"splitseq", SPLITSEQ_PATH, "-prefix",
-     "splitseq splits midi2 sequences into some midi0 sequences\n"
-     "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
+     "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
+     "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
      "-q\tbe quiet\n"
-     "-prefix out\tuses out as prefix for output filenames out*.mid\n",
-     "-o"},
+     "-prefix out\tuses out as prefix for output filenames out*.mid\n"
+     "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
+     "-o", "-tempomap"},
     {"mergeseq", MERGESEQ_PATH, "-o",
      "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
      "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
      "-q\tbe quiet\n"
      "-o out.mid\twrites the merged sequence to out.mid\n"
      "-d DIR\twrites each merged sequence to DIR under its input's name\n",
-     "-prefix", true},
+     "-prefix", nullptr, true},
+    {"chanseq", CHANSEQ_PATH, "-o",
+     "chanseq puts each channel of a midi0 sequence on a track of its own\n"
+     "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+     "-q\tbe quiet\n"
+     "-o out.mid\twrites the midi1 sequence to out.mid\n",
+     "-prefix", nullptr},
 };
 
 // In args and in the expected texts, OPTION stands for the program's option, OTHER for
@@ -82,44 +90,44 @@ const CliCase RULES[] = {
     {"helpwithvalue", {"--help=all"}, 1, "", "invalid option --help=all\n", true},
 };
 
-// text with OPTION, OTHER and NAME replaced by the program's.
-std::string fill(std::string text, const ProgramRow& p) {
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"OPTION", p.option},
-                                     {"OTHER", p.otheroption},
-                                     {"NAME", p.name},
-                                     {"USAGE", p.usage}}) {
-        for (size_t at = text.find(key); at != std::string::npos;
-             at = text.find(key, at + value.size()))
-            text.replace(at, key.size(), value);
-    }
-    return text;
+// The rules of an option without a parameter, FLAG in args and texts, over the programs
+// that have one: a whole argument that sets what it stands for, may repeat, and is a
+// parameter after OPTION.
+const CliCase FLAGRULES[] = {
+    {"flagalone", {"FLAG"}, 1, "", "", true},
+    {"quietthenflag", {"-q", "FLAG"}, 1, "", "", true},
+    {"flagwithvalue", {"FLAG=1", "in.mid"}, 1, "", "invalid option FLAG=1\n", true},
+    {"flagjoined", {"FLAGin.mid"}, 1, "", "invalid option FLAGin.mid\n", true},
+    {"flagrepeated",
+     {"FLAG", "-q", "FLAG", "missing.mid"},
+     1,
+     "",
+     "missing.mid: No such file or directory\n",
+     false},
+    // The parameter of OPTION, so no file name is left.
+    {"optionnamedflag", {"OPTION", "FLAG"}, 1, "", "", true},
+    {"helpafterflag", {"FLAG", "--help", "missing.mid"}, 0, "USAGE", "", false},
+};
+
+std::vector<ProgramRow> flagged() {
+    std::vector<ProgramRow> rows;
+    for (const ProgramRow& p : PROGRAMS)
+        if (p.flag != nullptr)
+            rows.push_back(p);
+    return rows;
 }
 
-// Runs the program of p with the arguments of c in an empty folder: the three outputs as c
-// has them, and the folder still empty.
-void checkrule(const ProgramRow& p, const CliCase& c) {
-    std::vector<std::string> args;
-    for (const std::string& arg : c.args)
-        args.push_back(fill(arg, p));
-    std::string dir = scratchpath("");
-    ProgramRun r = runprogram(p.path, args, dir);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, fill(c.out, p));
-    EXPECT_EQ(r.err, fill(c.err, p) + (c.usage ? p.usage : ""));
-    EXPECT_EQ(leftovers(dir, {}), std::set<std::string>());
-}
-
-class ToolRules : public testing::TestWithParam<std::tuple<ProgramRow, CliCase>> {};
-
-TEST_P(ToolRules, StatusAndOutput) { checkrule(std::get<0>(GetParam()), std::get<1>(GetParam())); }
-
-std::string rulename(const testing::TestParamInfo<std::tuple<ProgramRow, CliCase>>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ToolRules,
-                         testing::Combine(testing::ValuesIn(PROGRAMS), testing::ValuesIn(RULES)),
-                         rulename);
+// The rules of a tool that reads one named file and ignores what follows it, over the
+// programs without -d.
+const CliCase ONENAMERULES[] = {
+    {"hyphenalone", {"-", "in.mid"}, 1, "", "invalid option -\n", true},
+    {"missingthenfile",
+     {"-q", "missing.mid", "in.mid"},
+     1,
+     "",
+     "missing.mid: No such file or directory\n",
+     false},
+};
 
 // The rules of a tool that writes one output per input and takes -d DIR: its file names
 // are every argument after its options, an option among them is refused, and so is a
@@ -220,6 +228,59 @@ std::vector<ProgramRow> foldertools() {
     return rows;
 }
 
+std::vector<ProgramRow> onename() {
+    std::vector<ProgramRow> rows;
+    for (const ProgramRow& p : PROGRAMS)
+        if (!p.takesdir)
+            rows.push_back(p);
+    return rows;
+}
+
+// text with OPTION, OTHER, FLAG and NAME replaced by the program's.
+std::string fill(std::string text, const ProgramRow& p) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"OPTION", p.option},
+                                     {"OTHER", p.otheroption},
+                                     {"FLAG", p.flag != nullptr ? p.flag : ""},
+                                     {"NAME", p.name},
+                                     {"USAGE", p.usage}}) {
+        for (size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+class ToolRules : public testing::TestWithParam<std::tuple<ProgramRow, CliCase>> {};
+
+TEST_P(ToolRules, StatusAndOutput) {
+    const ProgramRow& p = std::get<0>(GetParam());
+    const CliCase& c = std::get<1>(GetParam());
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args)
+        args.push_back(fill(arg, p));
+    std::string dir = scratchpath("");
+    ProgramRun r = runprogram(p.path, args, dir);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, fill(c.out, p));
+    EXPECT_EQ(r.err, fill(c.err, p) + (c.usage ? p.usage : ""));
+    EXPECT_EQ(leftovers(dir, {}), std::set<std::string>());
+}
+
+std::string rulename(const testing::TestParamInfo<std::tuple<ProgramRow, CliCase>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolRules,
+                         testing::Combine(testing::ValuesIn(PROGRAMS), testing::ValuesIn(RULES)),
+                         rulename);
+INSTANTIATE_TEST_SUITE_P(Flags, ToolRules,
+                         testing::Combine(testing::ValuesIn(flagged()),
+                                          testing::ValuesIn(FLAGRULES)),
+                         rulename);
+INSTANTIATE_TEST_SUITE_P(OneName, ToolRules,
+                         testing::Combine(testing::ValuesIn(onename()),
+                                          testing::ValuesIn(ONENAMERULES)),
+                         rulename);
 INSTANTIATE_TEST_SUITE_P(Folder, ToolRules,
                          testing::Combine(testing::ValuesIn(foldertools()),
                                           testing::ValuesIn(FOLDERRULES)),
@@ -228,10 +289,11 @@ INSTANTIATE_TEST_SUITE_P(Folder, ToolRules,
 }  // namespace
 
 static const char* const USAGE =
-    "splitseq splits midi2 sequences into some midi0 sequences\n"
-    "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
+    "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
+    "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
     "-q\tbe quiet\n"
-    "-prefix out\tuses out as prefix for output filenames out*.mid\n";
+    "-prefix out\tuses out as prefix for output filenames out*.mid\n"
+    "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n";
 
 // The inputs every case finds in its folder. None has a track, so no case writes a file.
 static const struct {
@@ -241,15 +303,19 @@ static const struct {
     {"format2.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60"},  // no tracks
     {"format0.mid", "4D 54 68 64 00 00 00 06  00 00 00 01 00 60"},  // one track announced
     {"format1.mid", "4D 54 68 64 00 00 00 06  00 01 00 02 00 60"},
+    {"empty1.mid", "4D 54 68 64 00 00 00 06  00 01 00 00 00 60"},   // format 1, no tracks
     {"nomthd.mid", "52 49 46 46 00 00 00 0E  00 02 00 00 00 60"},   // "RIFF", no MThd
-    {"length7.mid", "4D 54 68 64 00 00 00 07  00 02 00 00 00 60"},  // six of 7 there,
+    {"length7.mid", "4D 54 68 64 00 00 00 07  00 02 00 00 00 60"},  // 6 of 7 bytes there
     {"format3.mid", "4D 54 68 64 00 00 00 06  00 03 00 00 00 60"},
     // Bytes after the header: the input is not read to its end, so no final 100.
     {"trailing.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60  00"},
 };
 
 static const char* const FORMAT0 = "This file is not midi format 2. Its format 0.\n";
-static const char* const FORMAT1 = "This file is not midi format 2. Its format 1.\n";
+// Format 1 gets a hint at -tempomap; format 0 none.
+static const char* const FORMAT1 =
+    "This file is not midi format 2. Its format 1.\n"
+    "splitseq -tempomap splits it into one playable file per track.\n";
 
 static const CliCase CASES[] = {
     {"quiet", {"-q", "format2.mid"}, 0, "", "", false},
@@ -262,15 +328,6 @@ static const CliCase CASES[] = {
     {"badoptionafterfile", {"format2.mid", "-x"}, 0, "", "100%\r", false},
     // Only the first file is read; the second would fail.
     {"twofiles", {"-q", "format2.mid", "nomthd.mid"}, 0, "", "", false},
-    {"missingthenfile",
-     {"-q", "missing.mid", "in.mid"},
-     1,
-     "",
-     "missing.mid: No such file or directory\n",
-     false},
-    // A lone hyphen is not a name here: splitseq writes files named after a prefix, and
-    // reads a named input only.
-    {"hyphenalone", {"-", "in.mid"}, 1, "", "invalid option -\n", true},
     // The formats it does not split.
     {"format0", {"format0.mid"}, 1, "", FORMAT0, false},
     {"format1", {"-q", "format1.mid"}, 1, "", FORMAT1, false},
@@ -284,6 +341,18 @@ static const CliCase CASES[] = {
     {"prefixnamedhelp", {"-prefix", "--help", "format2.mid"}, 0, "", "100%\r", false},
     {"helpafterfile", {"format2.mid", "--help"}, 0, "", "100%\r", false},
     {"versionafterfile", {"-q", "format2.mid", "--version"}, 0, "", "", false},
+    // -tempomap on inputs: it lets format 1 through only, and only before the file name.
+    {"tempomap", {"-tempomap", "empty1.mid"}, 0, "", "100%\r", false},
+    {"tempomapquietprefix", {"-q", "-tempomap", "-prefix", "a", "empty1.mid"}, 0, "", "", false},
+    {"tempomaprepeated", {"-tempomap", "-q", "-tempomap", "empty1.mid"}, 0, "", "", false},
+    {"tempomapformat2", {"-q", "-tempomap", "format2.mid"}, 0, "", "", false},
+    {"tempomapformat0", {"-tempomap", "format0.mid"}, 1, "", FORMAT0, false},
+    {"tempomapafterfile", {"-q", "empty1.mid", "-tempomap"}, 1, "", FORMAT1, false},
+    // "-tempomap" is taken as the prefix, so format 1 is refused.
+    {"prefixnamedtempomap", {"-q", "-prefix", "-tempomap", "empty1.mid"}, 1, "", FORMAT1, false},
+    // Exact and case-sensitive.
+    {"tempomapabbreviated", {"-tempo", "empty1.mid"}, 1, "", "invalid option -tempo\n", true},
+    {"uppercasetempomap", {"-TEMPOMAP", "empty1.mid"}, 1, "", "invalid option -TEMPOMAP\n", true},
 };
 
 // splitseq's own cases: those that read an input.

@@ -9,6 +9,8 @@
 
 #include "seqfile/seqfile"
 
+using namespace seqfile;
+
 class LogWriter : public SmfWriter {
 public:
     explicit LogWriter(const char* name) : SmfWriter(name) {}

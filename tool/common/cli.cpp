@@ -52,6 +52,9 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         } else if (withdir && strcmp(argv[arg], "-d") == 0) {
             takeparam(argc, argv, arg, "-d", command.outdir);
             indir = 1;
+        } else if (command.flag != nullptr && strcmp(argv[arg], command.flag) == 0) {
+            *command.flagon = 1;
+            arg++;
         } else if (strcmp(argv[arg], "--help") == 0) {
             // The two long options are extras that the usage text does not list. Their
             // text was asked for, so it goes to standard output with status 0; nothing
@@ -130,6 +133,46 @@ void showreaderror(const char* message) {
 void showreadstopped(const SmfReader& reader) {
     fprintf(stderr, "%s: midi read error at %04lX\n", inputname,
             (unsigned long)reader.geteventpos());
+}
+
+int refusemerged(int format, int ntracks, const char* takes) {
+    if (format == 2) {
+        showlabel(stderr);
+        fputs(
+            "This file is midi format 2: its tracks are separate sequences; splitseq "
+            "splits them.\n",
+            stderr);
+        return 1;
+    }
+    if (ntracks == 0) {
+        showlabel(stderr);
+        fputs("This file has no tracks.\n", stderr);
+        return 1;
+    }
+    if (ntracks > TrackMerger::MAXTRACKS) {
+        showlabel(stderr);
+        fprintf(stderr, "This file has %d tracks; %s at most %d.\n", ntracks, takes,
+                TrackMerger::MAXTRACKS);
+        return 1;
+    }
+    return 0;
+}
+
+void LeftOutEvents::channelprefix(SmfReader& reader) {
+    if (!prefixwarned_) {
+        prefixwarned_ = 1;
+        reader.warning(
+            "channel prefix left out: the merged track cannot keep the channels it names");
+    }
+}
+
+void LeftOutEvents::port(SmfReader& reader, int port) {
+    if (firstport_ < 0) {
+        firstport_ = (int16_t)port;
+    } else if (port != firstport_ && !portwarned_) {
+        portwarned_ = 1;
+        reader.warning("tracks on more than one port: port events left out, all play on one port");
+    }
 }
 
 int isinputfile(FILE* in, const char* name) {

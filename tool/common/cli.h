@@ -11,32 +11,37 @@
 
 #include "seqfile/seqfile"
 
+using namespace seqfile;
+
 // Set from the command line and shared by main and the callbacks.
 extern const char* inputname;  // the file name argument itself, not a copy
 extern int quiet;              // -q: no progress display; every message is still printed
 
-// One tool's command line: its name, its usage text and its one option that takes a
-// parameter.
+// One tool's command line: its name, its usage text, its one option that takes a
+// parameter and, for a tool that has one, an option without.
 struct ToolCommand {
-    const char* name;    // "splitseq", "mergeseq": the start of the --version line
-    const char* usage;   // all its lines, each ending in a newline
-    const char* option;  // "-prefix", "-o"
-    const char** param;  // receives the argument after option, the argument itself
+    const char* name;            // "splitseq", "mergeseq": the start of the --version line
+    const char* usage;           // all its lines, each ending in a newline
+    const char* option;          // "-prefix", "-o"
+    const char** param;          // receives the argument after option, the argument itself
+    const char* flag = nullptr;  // "-tempomap", or null: the tool has none
+    int* flagon = nullptr;       // set to 1 when flag is given
     // Set by a tool whose option names its one output, and which runs through runtool():
     // receives the argument after -d DIR. Its command line then takes more than one file
     // name with -d and "-" as a file name, and refuses an option after a file name.
     const char** outdir = nullptr;
 };
 
-// Sets quiet, *command.param and inputname from the command line (argv[0] is the program's
-// name) and returns the index in argv of the first file name. Options count only before the
-// file name. Ends the program with the usage text, status 1, when no file name is given or
-// an option is not known; with the usage text on standard output for --help, and with the
-// version line for --version, both status 0. With command.outdir, the file names are every
-// argument from there on, and it ends the program with status 1 after one line on standard
-// error when one of them is an option ("option -q after the file name: options come
-// first"), when -d comes with the tool's option, when there is more than one without -d,
-// and when one is "-" with -d: all before any file is looked at.
+// Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]
+// is the program's name) and returns the index in argv of the first file name. Options
+// count only before the file name, each a whole argument. Ends the program with the usage
+// text, status 1, when no file name is given or an option is not known; with the usage text
+// on standard output for --help, and with the version line for --version, both status 0.
+// With command.outdir, the file names are every argument from there on, and it ends the
+// program with status 1 after one line on standard error when one of them is an option
+// ("option -q after the file name: options come first"), when -d comes with the tool's
+// option, when there is more than one without -d, and when one is "-" with -d: all before
+// any file is looked at.
 int parseargs(int argc, char** argv, const ToolCommand& command);
 
 // What a tool that runs through runtool() does with one input: inputname names it, as the
@@ -110,6 +115,26 @@ int maketemp(char* path, size_t size);
 // is made only of a complete file: after a failed write nothing reaches the destination.
 int finishoutput(SmfWriter* out);
 
+// For a tool that reads the merged stream of TrackMerger, from its header(): 1 after the
+// message on standard error when the input is of format 2 or has a track count the merger
+// refuses, else 0. takes ends the message of too many tracks, "This file has N tracks;
+// TAKES at most 255.": "mergeseq merges", "chanseq takes".
+int refusemerged(int format, int ntracks, const char* takes);
+
+// The channel prefix and port events that a tool leaves out of its tracks, each kind warned
+// about once through the reader's warning(): the first channel prefix, and a port other
+// than the first one named. Port events that all name one port are left out silently.
+class LeftOutEvents {
+public:
+    void channelprefix(SmfReader& reader);
+    void port(SmfReader& reader, int port);
+
+private:
+    int16_t firstport_ = -1;  // the first port named, -1 none
+    uint8_t portwarned_ = 0;
+    uint8_t prefixwarned_ = 0;
+};
+
 // A tool's reader: every event goes to the tool's output, the destination, through
 // SmfForwarder (the direct form unless the tool routes channels to writers of their own),
 // and a fault that the reader reports completes that output and ends the program. A tool
@@ -141,6 +166,28 @@ public:
     int warning(const char* message) override {
         showlabel(stderr);
         return Base::warning(message);
+    }
+
+    // For a tool whose header() creates the output or refuses the input with its message:
+    // checks the input as every tool does (perror() when it could not be opened, then
+    // checkinput()) and runs the reader. 1 when the whole input was read; else 0 after the
+    // message, which for a stop without a report is showreadstopped()'s.
+    int readinput() {
+        if (this->getfile() == nullptr) {
+            perror(inputname);
+            return 0;
+        }
+        if (!checkinput(*this, inputname))
+            return 0;
+        if (this->run())
+            return 1;
+        // A fault the reader reports ends the program in error(), and header() has given
+        // the message of a refusal; without an output, nothing more is said. With one, this
+        // is the path of a reading stage that stopped without a report, a failure all the
+        // same.
+        if (this->getdest() != nullptr)
+            showreadstopped(*this);
+        return 0;
     }
 
     // The output keeps the events read so far and gets its end-of-track event and lengths,

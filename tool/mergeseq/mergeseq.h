@@ -48,9 +48,7 @@ public:
     int progress(int percent) override;
 
 private:
-    int16_t firstport_;  // the first port named, -1 none
-    uint8_t portwarned_;
-    uint8_t prefixwarned_;
+    LeftOutEvents leftout_;
 };
 
 // Runs mergeseq on inputname, read from in unless in is null, into output, for runtool():

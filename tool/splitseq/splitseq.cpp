@@ -3,13 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tool/splitseq/tempomap.h"
+
 const char* outprefix = "out";
-const ToolCommand splitcommand = {"splitseq",
-                                  "splitseq splits midi2 sequences into some midi0 sequences\n"
-                                  "usage: splitseq [-q] [-prefix out] midi2fmt.mid\n"
-                                  "-q\tbe quiet\n"
-                                  "-prefix out\tuses out as prefix for output filenames out*.mid\n",
-                                  "-prefix", &outprefix};
+int tempomap = 0;
+const ToolCommand splitcommand = {
+    "splitseq",
+    "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
+    "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
+    "-q\tbe quiet\n"
+    "-prefix out\tuses out as prefix for output filenames out*.mid\n"
+    "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
+    "-prefix",
+    &outprefix,
+    "-tempomap",
+    &tempomap};
 
 TrackSplitter::TrackSplitter(const char* name)
     : ToolReader<SmfReader>(name, nullptr, 0), outname_() {}
@@ -17,6 +25,9 @@ TrackSplitter::TrackSplitter(const char* name)
 int TrackSplitter::header(int format, int, int) {
     if (format != 2) {
         fprintf(stderr, "This file is not midi format 2. Its format %d.\n", format);
+        // Format 1 is what users mostly have; a format-0 file is one track already.
+        if (format == 1)
+            fputs("splitseq -tempomap splits it into one playable file per track.\n", stderr);
         quit(1);
     }
     return 1;
@@ -97,6 +108,10 @@ int TrackSplitter::split() {
 int runsplitter() {
     if (!checkinputname(inputname))
         return 1;
+    if (tempomap) {
+        TempoSplitter splitter(inputname);
+        return splitter.split();
+    }
     TrackSplitter splitter(inputname);
     return splitter.split();
 }

@@ -6,7 +6,10 @@
 
 // The prefix of the output names, "out" unless -prefix gives one.
 extern const char* outprefix;
-// splitseq's usage text and its -prefix option.
+// Set by -tempomap: a format-1 input is split too, with the conductor's tempo map copied
+// into every track (TempoSplitter).
+extern int tempomap;
+// splitseq's usage text and its -prefix and -tempomap options.
 extern const ToolCommand splitcommand;
 
 // Each track's events go to a file of its own, the destination from the track's
@@ -27,7 +30,8 @@ public:
     // The output name of the current track: outprefix, the track number from 1, ".mid".
     const char* getoutname() const { return outname_; }
 
-    // Refuses any format but 2; the output's header is written at each trackstart().
+    // Refuses any format but 2, for format 1 with a hint at -tempomap; the output's header
+    // is written at each trackstart().
     int header(int format, int ntracks, int division) override;
     // Opens the track's own file as the destination, with the header of a format-0 file,
     // its one track and a tempo of 500000 in front of the track's events.
@@ -57,7 +61,8 @@ private:
 };
 
 // Runs splitseq on inputname after the command line: a FIFO is refused before it is opened
-// (checkinputname()), else the splitter opens the input, and split() gives the exit status.
+// (checkinputname()), else the splitter (a TempoSplitter with -tempomap) opens the input,
+// and split() gives the exit status.
 int runsplitter();
 
 #endif

@@ -3,7 +3,7 @@
 
 #include <seqfile/seqfile>
 
-class NoteCounter : public SmfReader {
+class NoteCounter : public seqfile::SmfReader {
 public:
     explicit NoteCounter(const char* name) : SmfReader(name) {}
 

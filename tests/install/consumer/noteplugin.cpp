@@ -4,7 +4,7 @@
 
 namespace {
 
-class NoteCounter : public SmfReader {
+class NoteCounter : public seqfile::SmfReader {
 public:
     explicit NoteCounter(const char* name) : SmfReader(name) {}
 

@@ -1,0 +1,593 @@
+// chanseq run as a program: its command line, its output byte for byte, the round trip
+// through mergeseq, and each refusal and fault with its message and status.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "tool/chanseq/chanseq.h"
+#include "tool/splitfiles.h"
+
+namespace {
+
+std::vector<uint8_t> format0(const char* body) { return smffile(0, 96, {body}); }
+
+// What chanseq must write: format 1, division 96, the conductor track and then one track
+// per channel, each body as written here.
+std::vector<uint8_t> sorted(const std::vector<std::string>& bodies) {
+    return smffile(1, 96, bodies);
+}
+
+ProgramRun chanseq(const std::vector<std::string>& args) {
+    return runprogram(CHANSEQ_PATH, args, scratchdir());
+}
+
+const char* const USAGE =
+    "chanseq puts each channel of a midi0 sequence on a track of its own\n"
+    "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+    "-q\tbe quiet\n"
+    "-o out.mid\twrites the midi1 sequence to out.mid\n";
+
+// The track-name events that begin the channel tracks: "Channel 1", "Channel 2", ...
+#define NAME1 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 31"
+#define NAME2 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 32"
+#define NAME3 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 33"
+#define NAME16 "00 FF 03 0A 43 68 61 6E 6E 65 6C 20 31 36"
+
+// Three channels, each note on its own; 57 bytes.
+const char* const SONG = R"(
+    00 90 3C 64     // 0: channel 1
+    00 3E 64        // 0: channel 1, running status
+    18 91 40 64     // 24: channel 2
+    18 92 43 64     // 48: channel 3
+    18 80 3C 40     // 72: channel 1, a note-off of velocity 64
+    00 90 3E 00     // 72: channel 1, a note-on of velocity 0, read as a note-off
+    18 91 40 00     // 96: channel 2
+    18 92 43 00     // 120: channel 3
+    18 FF 2F 00     // 144
+)";
+
+const std::vector<std::string> SONGOUT = {
+    "81 10 FF 2F 00",  // the conductor: nothing but the end, at 144
+    NAME1 R"(
+        00 90 3C 64
+        00 3E 64
+        48 80 3C 40     // 72: a status of its own
+        00 3E 00        // 72: a note-off of velocity 0, under the 80 status
+        48 FF 2F 00     // 144
+    )",
+    NAME2 R"(
+        18 91 40 64     // 24
+        48 40 00        // 96: a note-on of velocity 0 after a note-on, running status
+        30 FF 2F 00     // 144
+    )",
+    NAME3 R"(
+        30 92 43 64     // 48
+        48 43 00        // 120
+        18 FF 2F 00     // 144
+    )",
+};
+
+// Every case finds these in its folder.
+const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+} INPUTS[] = {
+    {"song.mid", format0(SONG)},
+    // One track of 11 bytes, read by the plain reader: 66, 78 and 87 percent before its events.
+    {"format1.mid", smffile(1, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00"})},
+    // Two tracks of 14 and 11 bytes, merged: the merger's first percentage counts the two
+    // first deltas that it has read before its first event, 2 of 25 bytes.
+    {"twotracks.mid", smffile(1, 96,
+                              {"00 90 3C 64  30 3E 64  30 3C 00  00 FF 2F 00",
+                               "18 91 40 50  30 40 00  30 FF 2F 00"})},
+    {"format2.mid", smffile(2, 96, {"00 FF 2F 00"})},
+    {"notracks.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 00 00 00 60")},
+    // The counts alone: they are refused before a chunk is looked for.
+    {"tracks255.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60")},
+    {"tracks256.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60")},
+    {"tracks65535.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 FF FF 00 60")},
+    {"nomthd.mid", hexbytes("52 49 46 46 00 00 00 0E  00 00 00 01 00 60")},
+    {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
+};
+
+const char* const WRITING = "writing out.mid\n";
+const char* const FORMAT2 =
+    "This file is midi format 2: its tracks are separate sequences; splitseq splits them.\n";
+
+// chanseq's own cases: those that read an input. The rules every tool shares are rows of
+// cli_test.cpp's table.
+const CliCase CASES[] = {
+    {"quiet", {"-q", "song.mid"}, 0, "", WRITING, false, {"out.mid"}},
+    {"named", {"-q", "-o", "c.mid", "song.mid"}, 0, "", "writing c.mid\n", false, {"c.mid"}},
+    {"lastnamewins",
+     {"-o", "a.mid", "-o", "b.mid", "-q", "song.mid"},
+     0,
+     "",
+     "writing b.mid\n",
+     false,
+     {"b.mid"}},
+    // Options count only before the file name: the run is not quiet.
+    {"quietafterfile",
+     {"-o", "c.mid", "format1.mid", "-q"},
+     0,
+     "",
+     "writing c.mid\n66 %\r78 %\r87 %\r100%\r",
+     false,
+     {"c.mid"}},
+    {"notquietmerged",
+     {"twotracks.mid"},
+     0,
+     "",
+     "writing out.mid\n8  %\r100%\r",
+     false,
+     {"out.mid"}},
+    {"outputnamedhelp",
+     {"-q", "-o", "--help", "song.mid"},
+     0,
+     "",
+     "writing --help\n",
+     false,
+     {"--help"}},
+    {"twofiles", {"-q", "song.mid", "nomthd.mid"}, 0, "", WRITING, false, {"out.mid"}},
+    // Refused with nothing written, not even a temporary file.
+    {"format2", {"format2.mid"}, 1, "", FORMAT2, false, {}},
+    {"notracks", {"notracks.mid"}, 1, "", "This file has no tracks.\n", false, {}},
+    {"tracks256",
+     {"tracks256.mid"},
+     1,
+     "",
+     "This file has 256 tracks; chanseq takes at most 255.\n",
+     false,
+     {}},
+    {"tracks65535",
+     {"-q", "tracks65535.mid"},
+     1,
+     "",
+     "This file has 65535 tracks; chanseq takes at most 255.\n",
+     false,
+     {}},
+    {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
+    {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
+    // Accepted, then the first chunk is missing: a complete output all the same.
+    {"tracks255",
+     {"tracks255.mid"},
+     1,
+     "// error: unexpected end of file\n",
+     WRITING,
+     false,
+     {"out.mid"}},
+};
+
+class ChanCommandLine : public testing::TestWithParam<CliCase> {};
+
+TEST_P(ChanCommandLine, StatusAndOutput) {
+    const CliCase& c = GetParam();
+    std::string dir = scratchdir();
+    for (const auto& in : INPUTS)
+        writefile(dir + in.name, in.bytes);
+    ProgramRun r = chanseq(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
+    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanCommandLine, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<CliCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+const std::string PREFIXWARNING =
+    "warning: channel prefix left out: the merged track cannot keep the channels it names\n";
+const std::string PORTWARNING =
+    "warning: tracks on more than one port: port events left out, all play on one port\n";
+
+struct ChanCase {
+    const char* name;
+    std::vector<uint8_t> input;
+    std::vector<std::string> out;  // the track bodies of the output
+    std::string err;               // after "writing out.mid"
+};
+void PrintTo(const ChanCase& c, std::ostream* os) { *os << c.name; }
+
+const ChanCase SORTS[] = {
+    {"interleaved", format0(SONG), SONGOUT, ""},
+    // The input's order between channels at one time is not kept: the lower channel's
+    // track comes first.
+    {"equaltimes",
+     format0(R"(
+        00 C1 21        // 0: channel 2
+        00 C0 00        // 0: channel 1
+        00 91 30 64
+        00 90 3C 64
+        60 81 30 00     // 96: a note-off of velocity 0
+        00 80 3C 00
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME1 R"(
+        00 C0 00
+        00 90 3C 64
+        60 3C 00        // the writer's form: a note-on of velocity 0, running status
+        00 FF 2F 00
+      )",
+      NAME2 R"(
+        00 C1 21
+        00 91 30 64
+        60 30 00
+        00 FF 2F 00
+      )"},
+     ""},
+    {"conductorbetween",
+     format0(R"(
+        00 FF 51 03 07 A1 20        // 0: tempo 500000
+        00 90 3C 64                 // 0
+        30 FF 58 04 03 02 18 08     // 48: 3/4
+        00 F0 05 7E 7F 09 01 F7     // 48: General MIDI reset
+        30 80 3C 00                 // 96
+        00 FF 01 03 65 6E 64        // 96: text "end"
+        60 FF 2F 00                 // 192
+     )"),
+     {R"(
+        00 FF 51 03 07 A1 20
+        30 FF 58 04 03 02 18 08
+        00 F0 05 7E 7F 09 01 F7
+        30 FF 01 03 65 6E 64
+        60 FF 2F 00
+      )",
+      NAME1 R"(
+        00 90 3C 64
+        60 3C 00        // 96, with no conductor event between to break running status
+        60 FF 2F 00     // 192: the input's end
+      )"},
+     ""},
+    {"programonly",
+     format0(R"(
+        00 90 3C 64     // 0: channel 1
+        30 CF 10        // 48: channel 16, program 16, and nothing else on it
+        30 80 3C 00     // 96
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME1 R"(
+        00 90 3C 64
+        60 3C 00
+        00 FF 2F 00
+      )",
+      NAME16 R"(
+        30 CF 10
+        30 FF 2F 00
+      )"},
+     ""},
+    {"nochannel",
+     format0("00 FF 51 03 07 A1 20  60 FF 01 02 68 69  60 FF 2F 00"),
+     {"00 FF 51 03 07 A1 20  60 FF 01 02 68 69  60 FF 2F 00"},
+     ""},
+    {"emptytrack", format0(""), {"00 FF 2F 00"}, ""},
+    // Read as one bendrange(), written back as the writer writes it.
+    {"bendrange",
+     format0(R"(
+        00 B1 65 00  00 B1 64 00  00 B1 06 0C   // channel 2, 12 semitones
+        00 91 3C 64
+        60 E1 00 50     // 96: pitch bend
+        00 81 3C 40
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME2 R"(
+        00 B1 65 00
+        00 B1 64 00
+        00 B1 06 0C
+        00 91 3C 64
+        60 E1 00 50
+        00 81 3C 40
+        00 FF 2F 00
+      )"},
+     ""},
+    {"prefixandports",
+     format0(R"(
+        00 FF 21 01 00  // port 0
+        00 FF 20 01 00  // channel prefix 0
+        00 90 3C 64
+        00 FF 21 01 01  // port 1: a second port
+        00 91 40 64
+        60 80 3C 00
+        00 81 40 00
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME1 "00 90 3C 64  60 3C 00  00 FF 2F 00",
+      NAME2 "00 91 40 64  60 40 00  00 FF 2F 00"},
+     PREFIXWARNING + PORTWARNING},
+    // The tracks are merged first, so channel 1's notes from both tracks stand together.
+    {"formatonemixed",
+     smffile(1, 96,
+             {"00 FF 51 03 07 A1 20  00 90 3C 64  60 80 3C 40  00 FF 2F 00",
+              "00 91 40 64  30 90 43 64  30 81 40 40  30 80 43 40  30 FF 2F 00"}),
+     {"00 FF 51 03 07 A1 20  81 40 FF 2F 00",  // the end at 192, track 2's
+      NAME1 R"(
+        00 90 3C 64     // 0: track 1
+        30 43 64        // 48: track 2, under the running status of track 1's note
+        30 80 3C 40     // 96: track 1
+        30 43 40        // 144: track 2
+        30 FF 2F 00
+      )",
+      NAME2 "00 91 40 64  60 81 40 40  60 FF 2F 00"},
+     ""},
+};
+
+class ChanOutput : public testing::TestWithParam<ChanCase> {};
+
+TEST_P(ChanOutput, ByteForByte) {
+    const ChanCase& c = GetParam();
+    writefile(scratchpath("in.mid"), c.input);
+    ProgramRun r = chanseq({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "writing out.mid\n" + c.err);
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))), hexstring(sorted(c.out)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanOutput, testing::ValuesIn(SORTS),
+                         [](const testing::TestParamInfo<ChanCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ChanOutput, DivisionIsTheInputs) {
+    writefile(scratchpath("in.mid"), smffile(0, 480, {"00 FF 2F 00"}));
+    ProgramRun r = chanseq({"-q", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(hexstring(readfile(scratchpath("out.mid"))),
+              "4D 54 68 64 00 00 00 06 00 01 00 01 01 E0 4D 54 72 6B 00 00 00 04 00 FF 2F 00");
+}
+
+// The reader's percentages of a format-0 input: before each of SONG's nine events, its
+// position times 100 over the 57 bytes; then 100 once the output is complete.
+TEST(ChanOutput, ProgressIsTheReaders) {
+    writefile(scratchpath("in.mid"), format0(SONG));
+    ProgramRun r = chanseq({"in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "writing out.mid\n38 %\r45 %\r50 %\r57 %\r64 %\r71 %\r78 %\r85 %\r92 %\r100%\r");
+}
+
+// The events of a file in merged order, one list per channel and one for the events of no
+// channel (-1), each line with its time in ticks. End-of-track, channel prefix and port
+// events are not listed: chanseq and mergeseq leave them out or write their own.
+class Streams : public Recorder<TrackMerger> {
+public:
+    Streams(const char* name, FILE* f) : Recorder<TrackMerger>(name, f) {}
+    std::map<int, std::string> lists;
+
+protected:
+    void checkchannel(int channel) override { channel_ = channel; }
+    void line(const std::string& text, bool event) override {
+        int channel = channel_;
+        channel_ = -1;
+        if (!event)
+            return;
+        std::string name = text.substr(0, text.find(' '));
+        if (name == "deltatime" || name == "endoftrack" || name == "channelprefix" ||
+            name == "port")
+            return;
+        lists[channel] += std::to_string(ticks_) + " " + text + "\n";
+    }
+
+private:
+    int channel_ = -1;
+};
+
+std::map<int, std::string> streams(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << path;
+    if (f == nullptr)
+        return {};
+    std::map<int, std::string> lists;
+    {
+        Streams s(path.c_str(), f);
+        EXPECT_EQ(s.run(), 1) << path;
+        lists = s.lists;
+    }
+    fclose(f);
+    return lists;
+}
+
+// mergeseq of chanseq's output gives every event of the input at its time, in its order
+// within its channel and within the events of no channel; only the track names are new.
+TEST(ChanRoundTrip, MergeseqGivesTheInputsEvents) {
+    for (const ChanCase& c : SORTS) {
+        SCOPED_TRACE(c.name);
+        std::string in = scratchpath(std::string(c.name) + ".mid");
+        std::string out = scratchpath(std::string(c.name) + "-channels.mid");
+        std::string back = scratchpath(std::string(c.name) + "-merged.mid");
+        writefile(in, c.input);
+        ASSERT_EQ(runprogram(CHANSEQ_PATH, {"-q", "-o", out, in}).status, 0);
+        ASSERT_EQ(runprogram(MERGESEQ_PATH, {"-q", "-o", back, out}).status, 0);
+        std::map<int, std::string> want = streams(in), got = streams(back);
+        for (const auto& list : want) {
+            if (list.first < 0)
+                continue;
+            // "textevent 3 9 trackname" and "Channel N" in hex.
+            std::string name = "Channel " + std::to_string(list.first + 1);
+            std::string line = "0 textevent 3 " + std::to_string(name.size()) + " trackname " +
+                               hexstring((const uint8_t*)name.data(), name.size()) + "\n";
+            size_t at = got[-1].find(line);
+            ASSERT_NE(at, std::string::npos) << name;
+            got[-1].erase(at, line.size());
+        }
+        if (got[-1].empty())
+            got.erase(-1);
+        EXPECT_EQ(got, want);
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<uint8_t> input;
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    std::vector<std::string> tracks;  // the track bodies of out.mid; none when no file is left
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+// Each with status 1 and the input intact. Standard input is a pipe that holds SONG.
+const FaultCase FAULTS[] = {
+    // A read error: the output holds what was read before it, every track ending at the
+    // time reached, and is complete.
+    {"readerror",
+     format0("00 90 3C 64  00 91 40 64  60 F1 00"),
+     {"-q", "in.mid"},
+     "// error: unexpected command byte F1\n",
+     "writing out.mid\n",
+     {"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00", NAME2 "00 91 40 64  60 FF 2F 00"}},
+    {"missingchunk",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        00 54 72 6B 00 00 00 08  00 90 3C 64  00 FF 2F 00     // "\0Trk": no chunk to skip
+     )"),
+     {"-q", "in.mid"},
+     "// error: missing midi track MTrk\n",
+     "writing out.mid\n",
+     {"00 FF 2F 00"}},
+    {"outputisinput",
+     format0(SONG),
+     {"-q", "-o", "./in.mid", "in.mid"},
+     "",
+     "./in.mid: output file is the input file\n",
+     {}},
+    {"outputcannotbecreated",
+     format0(SONG),
+     {"-q", "-o", "nodir/out.mid", "in.mid"},
+     "",
+     "nodir/out.mid: No such file or directory\n",
+     {}},
+    {"writefailure",
+     format0(SONG),
+     {"-q", "-o", "/dev/full", "in.mid"},
+     "",
+     "writing /dev/full\nmidi write error: write error (maybe disk full)\n",
+     {}},
+    {"inputfolder", format0(SONG), {"-q", "."}, "", ".: Is a directory\n", {}},
+    {"inputpipe",
+     format0(SONG),
+     {"-q", "/dev/stdin"},
+     "",
+     "/dev/stdin: input is not a seekable file\n",
+     {}},
+};
+
+class ChanFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(ChanFault, FailsWithItsMessage) {
+    const FaultCase& c = GetParam();
+    std::string dir = scratchdir();
+    writefile(dir + "in.mid", c.input);
+    ProgramInput pipe;
+    pipe.kind = ProgramInput::FROMPIPE;
+    pipe.bytes = format0(SONG);
+    ProgramRun r = runprogram(CHANSEQ_PATH, c.args, dir, pipe);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readfile(dir + "in.mid"), c.input);
+    if (c.tracks.empty()) {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>());
+    } else {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>{"out.mid"});
+        EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(sorted(c.tracks)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanFault, testing::ValuesIn(FAULTS),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// With room for the input and two temporary files only (the shell first closes whatever
+// descriptors the test runner left open), the third channel track cannot be made: the run
+// stops before the output is created.
+const char* const FEWFILES =
+    "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- && ulimit -n 6 && exec \"$0\" -q in.mid";
+
+TEST(ChanTemporary, FileThatCannotBeMadeLeavesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors of its own for its checks, and fails them
+    // when none is left.
+    GTEST_SKIP() << "no descriptors to spare under the sanitizers";
+#endif
+    writefile(scratchpath("in.mid"), format0(SONG));
+    ProgramRun r = runprogram("/bin/sh", {"-c", FEWFILES, CHANSEQ_PATH}, scratchdir());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "temporary file: Too many open files\n");
+    EXPECT_EQ(leftovers(scratchdir(), {"in.mid"}), std::set<std::string>());
+}
+
+// A sorter of class S run in this process on in, as runchanseq() runs it, with the flags
+// set; the fixture restores the tool's globals whatever happens.
+class ChanInProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        savedin_ = inputname;
+        savedquiet_ = quiet;
+        quiet = 1;
+    }
+    void TearDown() override {
+        inputname = savedin_;
+        quiet = savedquiet_;
+    }
+    // The exit status; err receives what was printed on standard error.
+    template <class S>
+    int sort(const std::string& in, const std::string& out, uint16_t flags, std::string& err) {
+        inputname = in.c_str();
+        testing::internal::CaptureStderr();
+        int status;
+        {
+            S sorter(in.c_str(), out.c_str());
+            sorter.setflags(flags);
+            status = sorter.sort();
+        }
+        err = testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+private:
+    const char* savedin_;
+    int savedquiet_;
+};
+
+// Reading that stops early without a report: no callback says why, so the tool must, and
+// the output is completed all the same.
+class StoppingSorter : public ChannelSorter {
+public:
+    using ChannelSorter::ChannelSorter;
+    int readtrack(int) override { return 0; }
+};
+
+TEST_F(ChanInProcess, ReadingStoppedWithoutAReportFails) {
+    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid"), err;
+    writefile(in, format0(SONG));
+    EXPECT_EQ(sort<StoppingSorter>(in, out, 0, err), 1);
+    // The header has been read; no event yet.
+    EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 000E\n");
+    EXPECT_EQ(hexstring(readfile(out)), hexstring(sorted({"00 FF 2F 00"})));
+}
+
+// Channel messages that a subclass's flags deliver raw still go to their channel's track,
+// written as they came.
+TEST_F(ChanInProcess, RawChannelMessagesGoToTheirChannel) {
+    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid"), err;
+    writefile(in, format0(R"(
+        00 90 3C 64
+        00 FF 01 01 61      // text "a"
+        00 91 40 64
+        60 80 3C 00         // a note-off of velocity 0, raw: no note-on in its place
+        00 FF 2F 00
+    )"));
+    EXPECT_EQ(sort<ChannelSorter>(in, out, SmfReader::RAWNOTES, err), 0);
+    EXPECT_EQ(err, "writing " + out + "\n");
+    EXPECT_EQ(hexstring(readfile(out)),
+              hexstring(sorted({"00 FF 01 01 61  60 FF 2F 00",
+                                NAME1 "00 90 3C 64  60 80 3C 00  00 FF 2F 00",
+                                NAME2 "00 91 40 64  60 FF 2F 00"})));
+}
+
+}  // namespace

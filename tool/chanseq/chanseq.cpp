@@ -1,0 +1,201 @@
+#include "tool/chanseq/chanseq.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+const char* const CHANUSAGE =
+    "chanseq puts each channel of a midi0 sequence on a track of its own\n"
+    "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+    "-q\tbe quiet\n"
+    "-o out.mid\twrites the midi1 sequence to out.mid\n";
+
+// A delta the writer cannot hold: passed on at this size, it is clipped with the writer's
+// warning rather than cut to 32 bits.
+static const uint64_t DELTALIMIT = 0x10000000;
+
+// The copy back from a temporary file goes in blocks larger than the writer's buffer, which
+// the writer then writes through.
+static const size_t COPYBLOCK = 64 * WINDOWSIZE;
+
+ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), start_(0), named_(0) {
+    f_ = tmpfile();
+    if (f_ == nullptr)
+        return;
+    // Sixteen of these at once: a larger stream buffer saves most of their system calls.
+    setvbuf(f_, (char*)streambuf_, _IOFBF, sizeof streambuf_);
+    header(0, 1, division);
+    trackstart();
+    start_ = filesize_;
+    char name[24];
+    snprintf(name, sizeof name, "Channel %d", channel + 1);
+    textevent(3, -1, name);
+    named_ = filesize_;
+}
+
+// The stream must be closed while its buffer, a member, still exists.
+ChannelTrack::~ChannelTrack() { close(); }
+
+int ChannelTrack::copyto(SmfWriter& out) {
+    if (f_ == nullptr)
+        return 0;
+    flush();
+    if (failed_ != 0)
+        return 0;
+    // The writer positions the stream afresh on every flush, so it may be moved here.
+    streampos_ = -1;
+    static uint8_t block[COPYBLOCK];
+    int32_t left = filesize_ - start_;
+    if (fflush(f_) != 0 || fseek(f_, start_, SEEK_SET) != 0) {
+        perror("temporary file");
+        return 0;
+    }
+    while (left > 0) {
+        size_t want = (size_t)left < COPYBLOCK ? (size_t)left : COPYBLOCK;
+        size_t got = fread(block, 1, want, f_);
+        if (got != want) {
+            perror("temporary file");
+            return 0;
+        }
+        out.putbytes((int32_t)got, block);
+        left -= (int32_t)got;
+    }
+    return 1;
+}
+
+ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
+    : ToolReader<TrackMerger, !SMFDIRECT>(name, f, 0), outname_(outname), tracks_() {}
+
+ChannelSorter::~ChannelSorter() { releasetracks(); }
+
+int ChannelSorter::sort() {
+    int status = readinput() ? 0 : 1;
+    if (!jointracks())
+        status = 1;
+    if (!closeoutput())
+        status = 1;
+    if (status == 0)
+        showprogress(100);
+    return status;
+}
+
+int ChannelSorter::header(int format, int ntracks, int division) {
+    if (refusemerged(format, ntracks, "chanseq takes"))
+        return 0;
+    // Every channel gets its track now, since a delta must reach a track from the start;
+    // one that stays unused is left out at the end. Made before the output, so that a
+    // failure leaves no file.
+    for (int c = 0; c < 16; c++) {
+        tracks_[c] = new (std::nothrow) ChannelTrack(c, division);
+        if (tracks_[c] == nullptr || tracks_[c]->getf() == nullptr) {
+            if (tracks_[c] == nullptr)
+                fputs("out of memory\n", stderr);
+            else
+                perror("temporary file");
+            releasetracks();
+            return 0;
+        }
+    }
+    SmfWriter* out = createoutput(getfile(), outname_);
+    if (out == nullptr) {
+        releasetracks();
+        return 0;
+    }
+    setdest(out);
+    for (int c = 0; c < 16; c++)
+        setchanneldest(c, tracks_[c]);
+    // The writer puts the number of tracks it started into the header when it closes.
+    out->header(1, 1, division);
+    out->trackstart();
+    return 1;
+}
+
+int ChannelSorter::trackstart(int track, uint32_t length, int channel) {
+    return TrackMerger::trackstart(track, length, channel);
+}
+
+int ChannelSorter::trackend(int track) { return TrackMerger::trackend(track); }
+
+// Deltas come only after header() has accepted the input and made every track. A delta of
+// 0, which most events at one time have, changes no track.
+int ChannelSorter::deltatime(uint32_t ticks) {
+    if (ticks == 0 || tracks_[0] == nullptr)
+        return 1;
+    getdest()->deltatime(ticks);
+    for (ChannelTrack* t : tracks_)
+        t->addticks(ticks);
+    return 1;
+}
+
+int ChannelSorter::rawevent(int status, int32_t length, const uint8_t* data) {
+    if (status >= 0x80 && status < 0xF0) {
+        SmfWriter* t = getchanneldest(status & 0x0F);
+        if (t != nullptr)
+            t->rawevent(status, length, data);
+        return 1;
+    }
+    return ToolReader<TrackMerger, !SMFDIRECT>::rawevent(status, length, data);
+}
+
+int ChannelSorter::endoftrack() { return 1; }
+
+int ChannelSorter::channelprefix(int) {
+    leftout_.channelprefix(*this);
+    return 1;
+}
+
+int ChannelSorter::port(int port) {
+    leftout_.port(*this, port);
+    return 1;
+}
+
+int ChannelSorter::error(const char* message) {
+    // The output keeps the events read so far, every track with its end-of-track event and
+    // length, so no malformed file is left behind.
+    jointracks();
+    return ToolReader<TrackMerger, !SMFDIRECT>::error(message);
+}
+
+int ChannelSorter::progress(int percent) {
+    if (percent < 100)
+        showprogress(percent);
+    return 1;
+}
+
+int ChannelSorter::jointracks() {
+    SmfWriter* out = getdest();
+    if (out == nullptr) {
+        releasetracks();
+        return 1;
+    }
+    int ok = 1;
+    // The conductor's pending delta is the time from its last event to the end.
+    out->trackend();
+    for (ChannelTrack* t : tracks_) {
+        if (t == nullptr || !t->used())
+            continue;
+        out->trackstart();
+        if (!t->copyto(*out))
+            ok = 0;
+        uint64_t rest = t->getpending();
+        out->deltatime(rest > DELTALIMIT ? (uint32_t)DELTALIMIT : (uint32_t)rest);
+        out->trackend();
+    }
+    releasetracks();
+    // The channel routes pointed at the tracks just released: everything goes to the
+    // output again until it is closed.
+    setdest(out);
+    return ok;
+}
+
+void ChannelSorter::releasetracks() {
+    for (ChannelTrack*& t : tracks_) {
+        delete t;
+        t = nullptr;
+    }
+}
+
+int runchanseq(const char* outname) {
+    ChannelSorter sorter(inputname, outname);
+    return sorter.sort();
+}
