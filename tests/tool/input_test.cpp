@@ -142,6 +142,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeInput, testing::ValuesIn(CASES),
                              return std::string(info.param.name);
                          });
 
+// chanseq refuses a FIFO as the other tools do, with a writer or without one.
+std::vector<InputCase> fifocases() {
+    std::vector<InputCase> fifos;
+    for (const InputCase& c : CASES) {
+        if (std::string(c.arg).find("fifo") != std::string::npos)
+            fifos.push_back(c);
+    }
+    return fifos;
+}
+
+class ChanInput : public testing::TestWithParam<InputCase> {};
+
+TEST_P(ChanInput, FifoRefusedWithoutWaiting) {
+    const InputCase& c = GetParam();
+    ProgramRun r = runwith(CHANSEQ_PATH, c, INPUT);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fileexists(scratchdir() + "out.mid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanInput, testing::ValuesIn(fifocases()),
+                         [](const testing::TestParamInfo<InputCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // mergeseq's "-": standard input, copied into a temporary file unless it is a regular file,
 // and standard output (-o -), which, like any output that cannot seek, is written to a
 // temporary file and copied out once complete. The folder holds in.mid (the format-1 song),
