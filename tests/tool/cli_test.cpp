@@ -23,7 +23,8 @@ struct ProgramRow {
     const char* option;
     const char* usage;
     const char* otheroption;
-    const char* flag;  // null: the rules of FLAGRULES do not apply
+    const char* flag;       // null: the rules of FLAGRULES do not apply
+    bool takesdir = false;  // -d DIR: FOLDERRULES apply, ONENAMERULES do not
 };
 
 const ProgramRow PROGRAMS[] = {
@@ -38,8 +39,9 @@ const ProgramRow PROGRAMS[] = {
      "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
      "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
      "-q\tbe quiet\n"
-     "-o out.mid\twrites the merged sequence to out.mid\n",
-     "-prefix", nullptr},
+     "-o out.mid\twrites the merged sequence to out.mid\n"
+     "-d DIR\twrites each merged sequence to DIR under its input's name\n",
+     "-prefix", nullptr, true},
     {"chanseq", CHANSEQ_PATH, "-o",
      "chanseq puts each channel of a midi0 sequence on a track of its own\n"
      "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
@@ -56,7 +58,6 @@ const CliCase RULES[] = {
     {"optionalone", {"OPTION"}, 1, "", "option OPTION needs a parameter\n", true},
     {"quietthenoption", {"-q", "OPTION"}, 1, "", "option OPTION needs a parameter\n", true},
     {"invalidoption", {"-x", "in.mid"}, 1, "", "invalid option -x\n", true},
-    {"hyphenalone", {"-", "in.mid"}, 1, "", "invalid option -\n", true},
     {"doublehyphen", {"--", "in.mid"}, 1, "", "invalid option --\n", true},
     // Exact and case-sensitive.
     {"uppercasequiet", {"-Q", "in.mid"}, 1, "", "invalid option -Q\n", true},
@@ -66,12 +67,6 @@ const CliCase RULES[] = {
     // The first bad option ends it; what follows is not looked at.
     {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true},
     {"missingfile", {"missing.mid"}, 1, "", "missing.mid: No such file or directory\n", false},
-    {"missingthenfile",
-     {"-q", "missing.mid", "in.mid"},
-     1,
-     "",
-     "missing.mid: No such file or directory\n",
-     false},
     // An empty argument is a file name, not an option; perror() then prints no label.
     {"emptyname", {""}, 1, "", "No such file or directory\n", false},
     // --help and --version: exact, acted on where the loop meets them, and the end of it.
@@ -122,6 +117,125 @@ std::vector<ProgramRow> flagged() {
     return rows;
 }
 
+// The rules of a tool that reads one named file and ignores what follows it, over the
+// programs without -d.
+const CliCase ONENAMERULES[] = {
+    {"hyphenalone", {"-", "in.mid"}, 1, "", "invalid option -\n", true},
+    {"missingthenfile",
+     {"-q", "missing.mid", "in.mid"},
+     1,
+     "",
+     "missing.mid: No such file or directory\n",
+     false},
+};
+
+// The rules of a tool that writes one output per input and takes -d DIR: its file names
+// are every argument after its options, an option among them is refused, and so is a
+// second file name without -d, all before any file is looked at. None of the names here
+// exists, so a run that read one would say so. A tool's row in PROGRAMS says whether it
+// takes -d.
+
+const CliCase FOLDERRULES[] = {
+    {"optionafterfile",
+     {"in.mid", "-q"},
+     1,
+     "",
+     "option -q after the file name: options come first\n",
+     false},
+    // The first option among the names, whatever it is, and as it was given.
+    {"optionafterfiles",
+     {"-q", "a.mid", "b.mid", "-x", "-q"},
+     1,
+     "",
+     "option -x after the file name: options come first\n",
+     false},
+    {"helpafterfile",
+     {"in.mid", "--help"},
+     1,
+     "",
+     "option --help after the file name: options come first\n",
+     false},
+    {"optionwithparameterafterfile",
+     {"in.mid", "OPTION", "x.mid"},
+     1,
+     "",
+     "option OPTION after the file name: options come first\n",
+     false},
+    {"diroptionafterfile",
+     {"a.mid", "-d", "d"},
+     1,
+     "",
+     "option -d after the file name: options come first\n",
+     false},
+    {"twofiles",
+     {"missing.mid", "in.mid"},
+     1,
+     "",
+     "more than one file name: -d DIR writes each into the folder DIR\n",
+     false},
+    {"twofileswithoutput",
+     {"-q", "OPTION", "x.mid", "a.mid", "b.mid"},
+     1,
+     "",
+     "more than one file name: -d DIR writes each into the folder DIR\n",
+     false},
+    // A lone hyphen is standard input, a file name: here a second one.
+    {"hyphenandfile",
+     {"-", "in.mid"},
+     1,
+     "",
+     "more than one file name: -d DIR writes each into the folder DIR\n",
+     false},
+    {"dirwithoutput",
+     {"-d", "d", "OPTION", "x.mid", "a.mid"},
+     1,
+     "",
+     "option -d with OPTION: one names the output, the other a folder for each input\n",
+     false},
+    {"outputwithdir",
+     {"OPTION", "x.mid", "-d", "d", "a.mid", "b.mid"},
+     1,
+     "",
+     "option -d with OPTION: one names the output, the other a folder for each input\n",
+     false},
+    {"stdinindir",
+     {"-d", "d", "a.mid", "-"},
+     1,
+     "",
+     "option -d with -: standard input has no name to write it under\n",
+     false},
+    {"diralone", {"-d"}, 1, "", "option -d needs a parameter\n", true},
+    {"quietthendir", {"-q", "-d"}, 1, "", "option -d needs a parameter\n", true},
+    // The argument after -d is the folder whatever it is; then no file name is left.
+    {"dirnamedquiet", {"-d", "-q"}, 1, "", "", true},
+    // The folder is looked at before any input, and each input is then refused for the
+    // same reason.
+    {"missingdir",
+     {"-d", "nodir", "a.mid", "b.mid"},
+     1,
+     "",
+     "nodir: No such file or directory\n",
+     false},
+    {"dirisfile", {"-d", "/dev/null", "a.mid"}, 1, "", "/dev/null: Not a directory\n", false},
+};
+
+std::vector<ProgramRow> foldertools() {
+    std::vector<ProgramRow> rows;
+    for (const ProgramRow& p : PROGRAMS) {
+        if (p.takesdir)
+            rows.push_back(p);
+    }
+    return rows;
+}
+
+std::vector<ProgramRow> onename() {
+    std::vector<ProgramRow> rows;
+    for (const ProgramRow& p : PROGRAMS)
+        if (!p.takesdir)
+            rows.push_back(p);
+    return rows;
+}
+
 // text with OPTION, OTHER, FLAG and NAME replaced by the program's.
 std::string fill(std::string text, const ProgramRow& p) {
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"OPTION", p.option},
@@ -162,6 +276,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolRules,
 INSTANTIATE_TEST_SUITE_P(Flags, ToolRules,
                          testing::Combine(testing::ValuesIn(flagged()),
                                           testing::ValuesIn(FLAGRULES)),
+                         rulename);
+INSTANTIATE_TEST_SUITE_P(OneName, ToolRules,
+                         testing::Combine(testing::ValuesIn(onename()),
+                                          testing::ValuesIn(ONENAMERULES)),
+                         rulename);
+INSTANTIATE_TEST_SUITE_P(Folder, ToolRules,
+                         testing::Combine(testing::ValuesIn(foldertools()),
+                                          testing::ValuesIn(FOLDERRULES)),
                          rulename);
 
 }  // namespace

@@ -196,6 +196,8 @@ void ChannelSorter::releasetracks() {
 }
 
 int runchanseq(const char* outname) {
+    if (!checkinputname(inputname))
+        return 1;
     ChannelSorter sorter(inputname, outname);
     return sorter.sort();
 }

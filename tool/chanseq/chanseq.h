@@ -105,8 +105,8 @@ private:
     LeftOutEvents leftout_;
 };
 
-// Runs chanseq on inputname after the command line, writing outname. Returns the exit
-// status.
+// Runs chanseq on inputname after the command line, writing outname; a FIFO is refused
+// before it is opened (checkinputname()). Returns the exit status.
 int runchanseq(const char* outname);
 
 #endif

@@ -17,19 +17,41 @@ int quiet = 0;
     exit(status);
 }
 
-void parseargs(int argc, char** argv, const ToolCommand& command) {
+// The argument after option goes to *param; without one the message is shown and the
+// caller's loop ends, as no argument is left.
+static void takeparam(int argc, char** argv, int& arg, const char* option, const char** param) {
+    arg++;
+    if (arg < argc)
+        *param = argv[arg++];
+    else
+        fprintf(stderr, "option %s needs a parameter\n", option);
+}
+
+// format with arg on standard error, then the program ends with status 1: a command line
+// that names its files wrongly, which the line itself explains.
+[[noreturn]] static void refuse(const char* format, const char* arg) {
+    fprintf(stderr, format, arg);
+    exit(1);
+}
+
+int parseargs(int argc, char** argv, const ToolCommand& command) {
+    // A tool with -d reads a lone "-" as standard input, a file name; for the others it is
+    // an option that they do not know.
+    int withdir = command.outdir != nullptr;
+    int named = 0, indir = 0;
     int arg = 1;
-    // Options count only before the file name; whatever follows it is ignored.
-    while (arg < argc && argv[arg][0] == '-') {
+    // Options count only before the file name; for a tool without -d whatever follows it is
+    // ignored.
+    while (arg < argc && argv[arg][0] == '-' && !(withdir && argv[arg][1] == 0)) {
         if (strcmp(argv[arg], "-q") == 0) {
             quiet = 1;
             arg++;
         } else if (strcmp(argv[arg], command.option) == 0) {
-            arg++;
-            if (arg < argc)
-                *command.param = argv[arg++];
-            else
-                fprintf(stderr, "option %s needs a parameter\n", command.option);
+            takeparam(argc, argv, arg, command.option, command.param);
+            named = 1;
+        } else if (withdir && strcmp(argv[arg], "-d") == 0) {
+            takeparam(argc, argv, arg, "-d", command.outdir);
+            indir = 1;
         } else if (command.flag != nullptr && strcmp(argv[arg], command.flag) == 0) {
             *command.flagon = 1;
             arg++;
@@ -49,6 +71,26 @@ void parseargs(int argc, char** argv, const ToolCommand& command) {
     if (arg >= argc)
         usage(command, stderr, 1);
     inputname = argv[arg];
+    if (!withdir)
+        return arg;
+    // An option among the file names would otherwise be read as a file, or silently count
+    // for none of them.
+    for (int i = arg; i < argc; i++) {
+        if (argv[i][0] == '-' && argv[i][1] != 0)
+            refuse("option %s after the file name: options come first\n", argv[i]);
+    }
+    if (indir && named)
+        refuse("option -d with %s: one names the output, the other a folder for each input\n",
+               command.option);
+    if (!indir && argc - arg > 1) {
+        fputs("more than one file name: -d DIR writes each into the folder DIR\n", stderr);
+        exit(1);
+    }
+    for (int i = arg; indir && i < argc; i++) {
+        if (strcmp(argv[i], "-") == 0)
+            refuse("option -d with %s: standard input has no name to write it under\n", argv[i]);
+    }
+    return arg;
 }
 
 // A directory can open for reading and then reads as nothing, and the reader must seek in
@@ -67,12 +109,26 @@ int checkinput(const ByteSource& source, const char* name) {
     return 1;
 }
 
+int checkinputname(const char* name) {
+    struct stat st;
+    // A name that cannot be looked at is left to the open, which reports why.
+    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        fprintf(stderr, "%s: input is not a seekable file\n", name);
+        return 0;
+    }
+    return 1;
+}
+
 void showprogress(int percent) {
     if (!quiet)
         fprintf(stderr, "%-3d%%\r", percent);
 }
 
-void showreaderror(const char* message) { printf("// error: %s\n", message); }
+void showreaderror(const char* message) {
+    printf("// error: ");
+    showlabel(stdout);
+    printf("%s\n", message);
+}
 
 void showreadstopped(const SmfReader& reader) {
     fprintf(stderr, "%s: midi read error at %04lX\n", inputname,
@@ -81,6 +137,7 @@ void showreadstopped(const SmfReader& reader) {
 
 int refusemerged(int format, int ntracks, const char* takes) {
     if (format == 2) {
+        showlabel(stderr);
         fputs(
             "This file is midi format 2: its tracks are separate sequences; splitseq "
             "splits them.\n",
@@ -88,10 +145,12 @@ int refusemerged(int format, int ntracks, const char* takes) {
         return 1;
     }
     if (ntracks == 0) {
+        showlabel(stderr);
         fputs("This file has no tracks.\n", stderr);
         return 1;
     }
     if (ntracks > TrackMerger::MAXTRACKS) {
+        showlabel(stderr);
         fprintf(stderr, "This file has %d tracks; %s at most %d.\n", ntracks, takes,
                 TrackMerger::MAXTRACKS);
         return 1;
@@ -125,25 +184,20 @@ int isinputfile(FILE* in, const char* name) {
     } else if (inputname == nullptr || stat(inputname, &instat) != 0) {
         return 0;
     }
-    return stat(name, &outstat) == 0 && instat.st_dev == outstat.st_dev &&
-           instat.st_ino == outstat.st_ino;
+    int found = strcmp(name, "-") == 0 ? fstat(1, &outstat) : stat(name, &outstat);
+    return found == 0 && instat.st_dev == outstat.st_dev && instat.st_ino == outstat.st_ino;
 }
 
 SmfWriter* createoutput(FILE* in, const char* name) {
     if (isinputfile(in, name)) {
+        showlabel(stderr);
         fprintf(stderr, "%s: output file is the input file\n", name);
         return nullptr;
     }
-    SmfWriter* writer = new (std::nothrow) SmfWriter(name);
-    if (writer == nullptr) {
-        fputs("out of memory\n", stderr);
+    SmfWriter* writer = openoutput(name);
+    if (writer == nullptr)
         return nullptr;
-    }
-    if (writer->getf() == nullptr) {
-        perror(name);
-        delete writer;
-        return nullptr;
-    }
+    showlabel(stderr);
     fprintf(stderr, "writing %s\n", name);
     return writer;
 }

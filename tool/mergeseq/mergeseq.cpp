@@ -4,13 +4,19 @@
 #include <cstdlib>
 
 const char* outputname = "out.mid";
+static const char* outputdir = nullptr;
 const ToolCommand mergecommand = {
     "mergeseq",
     "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
     "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
     "-q\tbe quiet\n"
-    "-o out.mid\twrites the merged sequence to out.mid\n",
-    "-o", &outputname};
+    "-o out.mid\twrites the merged sequence to out.mid\n"
+    "-d DIR\twrites each merged sequence to DIR under its input's name\n",
+    "-o",
+    &outputname,
+    nullptr,
+    nullptr,
+    &outputdir};
 
 ToolMerger::ToolMerger(const char* name, FILE* f)
     : ToolReader<TrackMerger>(name, f, 0), faults_(), announced_(0) {}
@@ -153,7 +159,8 @@ int ToolMerger::progress(int percent) {
     return 1;
 }
 
-int runmerger() {
-    ToolMerger merger(inputname);
+int runmerger(FILE* in, const char* output) {
+    outputname = output;
+    ToolMerger merger(inputname, in);
     return merger.merge();
 }

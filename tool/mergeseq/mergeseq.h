@@ -78,8 +78,9 @@ private:
     int report();
 };
 
-// Runs mergeseq on inputname after the command line: opens the input, refuses what it
-// cannot read or merge with its message, and merges. Returns the exit status.
-int runmerger();
+// Runs mergeseq on inputname, read from in unless in is null, into output, for runtool():
+// opens the input, refuses what it cannot read or merge with its message, and merges.
+// Returns the exit status.
+int runmerger(FILE* in, const char* output);
 
 #endif

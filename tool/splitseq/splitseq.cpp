@@ -102,6 +102,8 @@ int TrackSplitter::split() {
 }
 
 int runsplitter() {
+    if (!checkinputname(inputname))
+        return 1;
     if (tempomap) {
         TempoSplitter splitter(inputname);
         return splitter.split();

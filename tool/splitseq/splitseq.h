@@ -60,8 +60,9 @@ private:
     char outname_[256];
 };
 
-// Runs splitseq on inputname after the command line: the splitter (a TempoSplitter with
-// -tempomap) opens the input, and split() gives the exit status.
+// Runs splitseq on inputname after the command line: a FIFO is refused before it is opened
+// (checkinputname()), else the splitter (a TempoSplitter with -tempomap) opens the input,
+// and split() gives the exit status.
 int runsplitter();
 
 #endif
