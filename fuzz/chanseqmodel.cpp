@@ -2,7 +2,7 @@
 // with the process exit turned into a recorded stop. The input must stay as it was and every
 // temporary file must be closed (and so gone) when the run ends; a refused input leaves no
 // file, an accepted one always a complete format-1 file whose tracks after the first hold
-// one channel each, even after a read error.
+// one channel each, even after a read error, which fails.
 #include <cstdio>
 #include <set>
 #include <string>
@@ -111,18 +111,21 @@ void checkoutput(const std::string& path, int division) {
     Shape out(path.c_str());
     CHECK(out.getfile() != nullptr, "the output is missing");
     int read = out.run();
-    CHECK(out.format == 1, "the output is not of format 1");
-    CHECK(out.division == division, "the output has another division");
-    CHECK(!out.tracks.empty() && out.tracks[0].whole, "the output has no conductor track");
-    if (read)
-        CHECK(out.tracks.size() == (size_t)out.ntracks, "the header counts other tracks");
-    CHECK(out.tracks[0].channels.empty(), "a channel message on the conductor track");
     // The split target's model reads it back too, for its checks of every sysex's and
     // escape's count, and to see whether a packet stands before a delta whose first byte is
     // F7: read back, that F7 ends the packet, and the times after it are not the ones
     // written.
     Model model(path.c_str(), true);
     model.run();
+    // Complete whether the input was damaged or not: every track's length and end are
+    // there, so it reads back to its end.
+    CHECK(read || model.ambiguous, "the output cannot be read to its end: " + model.firsterror);
+    CHECK(out.format == 1, "the output is not of format 1");
+    CHECK(out.division == division, "the output has another division");
+    CHECK(!out.tracks.empty() && out.tracks[0].whole, "the output has no conductor track");
+    if (read)
+        CHECK(out.tracks.size() == (size_t)out.ntracks, "the header counts other tracks");
+    CHECK(out.tracks[0].channels.empty(), "a channel message on the conductor track");
     int lastchannel = -1;
     uint64_t end = out.tracks[0].end, latest = 0;
     for (const TrackShape& t : out.tracks)
@@ -176,6 +179,13 @@ void fuzzchanseq(const uint8_t* data, size_t size) {
     CHECK(accepted || status == 1, "an input that chanseq does not take was not refused");
     CHECK(readfile(inpath) == bytes, "the input was changed");
     CHECK(listfolder(dir).size() == (accepted ? 2u : 1u), "output made or missing");
-    if (accepted)
-        checkoutput(outpath, header.division);
+    if (!accepted)
+        return;
+    // A damaged input, read as the merger salvages it, each track up to its first fault,
+    // fails with the output complete all the same.
+    Model input(inpath.c_str(), false);
+    input.merging = true;
+    input.readmerged();
+    CHECK(input.errors == 0 || status == 1, "a damaged input sorted with status 0");
+    checkoutput(outpath, header.division);
 }

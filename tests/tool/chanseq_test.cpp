@@ -147,14 +147,18 @@ const CliCase CASES[] = {
      "This file has 65535 tracks; chanseq takes at most 255.\n",
      false,
      {}},
-    {"nomthd", {"nomthd.mid"}, 1, "// error: missing midi header MThd\n", "", false, {}},
-    {"format3", {"format3.mid"}, 1, "// error: invalid midi version\n", "", false, {}},
-    // Accepted, then the first chunk is missing: a complete output all the same.
+    // A fault in the header, on standard error after the input's name.
+    {"nomthd", {"nomthd.mid"}, 1, "", "nomthd.mid: missing midi header MThd\n", false, {}},
+    {"format3", {"format3.mid"}, 1, "", "format3.mid: invalid midi version\n", false, {}},
+    // Accepted, then the first chunk is missing: a complete output all the same, with the
+    // fault that the end of the input is, then that no track was found.
     {"tracks255",
      {"tracks255.mid"},
      1,
-     "// error: unexpected end of file\n",
-     WRITING,
+     "",
+     "writing out.mid\n"
+     "tracks255.mid: unexpected end of file in track 1 at byte 14\n"
+     "tracks255.mid: 0 of 255 tracks whole, tracks 1 to 255 missing\n",
      false,
      {"out.mid"}},
 };
@@ -430,22 +434,80 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 // Each with status 1 and the input intact. Standard input is a pipe that holds SONG.
 const FaultCase FAULTS[] = {
-    // A read error: the output holds what was read before it, every track ending at the
-    // time reached, and is complete.
+    // An event that cannot be decoded, at 31: the output holds what was read before it,
+    // every track ending at the time reached, and is complete. The fault, then what was kept.
     {"readerror",
      format0("00 90 3C 64  00 91 40 64  60 F1 00"),
      {"-q", "in.mid"},
-     "// error: unexpected command byte F1\n",
-     "writing out.mid\n",
+     "",
+     "writing out.mid\n"
+     "in.mid: unexpected command byte F1 in track 1 at byte 31\n"
+     "in.mid: 0 of 1 tracks whole, track 1 read to tick 96\n",
      {"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00", NAME2 "00 91 40 64  60 FF 2F 00"}},
+    // The input ends inside a tempo event, which the reader still delivers, as tempo 0: it
+    // is not written. Its delta was read, so every track ends at 120.
+    {"cutinput",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 1E     // 30 bytes announced, 24 there
+        00 FF 51 03 07 A1 20        // @0 tempo 500000
+        00 90 3C 64                 // @0 channel 1
+        00 91 40 64                 // @0 channel 2
+        60 80 3C 40                 // @96 channel 1
+        18 FF 51 03 07              // @120, at 42: one byte of three
+     )"),
+     {"-q", "in.mid"},
+     "",
+     "writing out.mid\n"
+     "in.mid: unexpected end of file in track 1 at byte 42\n"
+     "in.mid: 0 of 1 tracks whole, track 1 read to tick 120\n",
+     {"00 FF 51 03 07 A1 20  78 FF 2F 00", NAME1 "00 90 3C 64  60 80 3C 40  18 FF 2F 00",
+      NAME2 "00 91 40 64  78 FF 2F 00"}},
+    // Track 2 of 2 ends at an event that cannot be decoded, at 96; the merge goes on with
+    // track 1 to 384, where every track ends.
+    {"secondtrackerror",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 0C  00 90 3C 64  83 00 3C 00  00 FF 2F 00
+        4D 54 72 6B 00 00 00 07
+        00 91 40 64                 // @0 channel 2
+        60 F1 00                    // @96, at 47
+     )"),
+     {"-q", "in.mid"},
+     "",
+     "writing out.mid\n"
+     "in.mid: unexpected command byte F1 in track 2 at byte 47\n"
+     "in.mid: 1 of 2 tracks whole, track 2 read to tick 96\n",
+     {"83 00 FF 2F 00", NAME1 "00 90 3C 64  83 00 3C 00  00 FF 2F 00",
+      NAME2 "00 91 40 64  83 00 FF 2F 00"}},
+    // Track 2 of 2 ends inside a text event at 96, which is not written. The channel scan
+    // of the announcement meets the end first, so the fault is named at the start of the
+    // chunk, 34; the merge goes on with track 1 to 384.
+    {"cutsecondtrack",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 0C  00 90 3C 64  83 00 3C 00  00 FF 2F 00
+        4D 54 72 6B 00 00 00 0C     // 12 bytes announced, 10 there
+        00 91 40 64                 // @0 channel 2
+        60 FF 01 05 61 62           // @96: two bytes of a text of five
+     )"),
+     {"-q", "in.mid"},
+     "",
+     "writing out.mid\n"
+     "in.mid: unexpected end of file in track 2 at byte 34\n"
+     "in.mid: 1 of 2 tracks whole, track 2 read to tick 96\n",
+     {"83 00 FF 2F 00", NAME1 "00 90 3C 64  83 00 3C 00  00 FF 2F 00",
+      NAME2 "00 91 40 64  83 00 FF 2F 00"}},
     {"missingchunk",
      hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 00 00 01 00 60
         00 54 72 6B 00 00 00 08  00 90 3C 64  00 FF 2F 00     // "\0Trk": no chunk to skip
      )"),
      {"-q", "in.mid"},
-     "// error: missing midi track MTrk\n",
-     "writing out.mid\n",
+     "",
+     "writing out.mid\n"
+     "in.mid: missing midi track MTrk in track 1 at byte 14\n"
+     "in.mid: 0 of 1 tracks whole, track 1 missing\n",
      {"00 FF 2F 00"}},
     {"outputisinput",
      format0(SONG),

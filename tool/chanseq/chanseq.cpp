@@ -64,19 +64,20 @@ int ChannelTrack::copyto(SmfWriter& out) {
 }
 
 ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
-    : ToolReader<TrackMerger, !SMFDIRECT>(name, f, 0), outname_(outname), tracks_() {}
+    : SalvagingReader<!SMFDIRECT>(name, f, 0), outname_(outname), tracks_() {}
 
 ChannelSorter::~ChannelSorter() { releasetracks(); }
 
 int ChannelSorter::sort() {
-    int status = readinput() ? 0 : 1;
-    if (!jointracks())
-        status = 1;
-    if (!closeoutput())
-        status = 1;
-    if (status == 0)
-        showprogress(100);
-    return status;
+    if (!inputok())
+        return 1;
+    int ok = run();
+    bool output = getdest() != nullptr;
+    // After a fault too, the channel tracks read so far follow the conductor and every
+    // track gets its end-of-track event and length before the fault is reported.
+    int joined = jointracks();
+    int written = closeoutput();
+    return conclude(ok, output, joined && written);
 }
 
 int ChannelSorter::header(int format, int ntracks, int division) {
@@ -110,10 +111,6 @@ int ChannelSorter::header(int format, int ntracks, int division) {
     return 1;
 }
 
-int ChannelSorter::trackstart(int track, uint32_t length, int channel) {
-    return TrackMerger::trackstart(track, length, channel);
-}
-
 int ChannelSorter::trackend(int track) { return TrackMerger::trackend(track); }
 
 // Deltas come only after header() has accepted the input and made every track. A delta of
@@ -134,26 +131,21 @@ int ChannelSorter::rawevent(int status, int32_t length, const uint8_t* data) {
             t->rawevent(status, length, data);
         return 1;
     }
-    return ToolReader<TrackMerger, !SMFDIRECT>::rawevent(status, length, data);
+    return SalvagingReader<!SMFDIRECT>::rawevent(status, length, data);
 }
 
 int ChannelSorter::endoftrack() { return 1; }
 
 int ChannelSorter::channelprefix(int) {
-    leftout_.channelprefix(*this);
+    if (!cutoff())
+        leftout_.channelprefix(*this);
     return 1;
 }
 
 int ChannelSorter::port(int port) {
-    leftout_.port(*this, port);
+    if (!cutoff())
+        leftout_.port(*this, port);
     return 1;
-}
-
-int ChannelSorter::error(const char* message) {
-    // The output keeps the events read so far, every track with its end-of-track event and
-    // length, so no malformed file is left behind.
-    jointracks();
-    return ToolReader<TrackMerger, !SMFDIRECT>::error(message);
 }
 
 int ChannelSorter::progress(int percent) {

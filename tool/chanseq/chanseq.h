@@ -3,7 +3,7 @@
 #ifndef CHANSEQ_CHANSEQ_H
 #define CHANSEQ_CHANSEQ_H
 
-#include "tool/common/cli.h"
+#include "tool/common/salvage.h"
 
 // chanseq's usage text; main pairs it with the -o option.
 extern const char* const CHANUSAGE;
@@ -49,7 +49,7 @@ private:
 // Every delta reaches every track, so each event keeps its absolute time and each track
 // ends at the time of the input's last event. The overrides below are what the sorter
 // drops or redirects.
-class ChannelSorter : public ToolReader<TrackMerger, !SMFDIRECT> {
+class ChannelSorter : public SalvagingReader<!SMFDIRECT> {
 public:
     // Opens name itself unless f, a stream the caller opened and closes, is given, as the
     // other tools do. outname is kept, not copied.
@@ -59,8 +59,10 @@ public:
     // Checks the input as every tool does (checkinput), sorts it into outname, which
     // header() creates, and completes it. Returns the exit status: 1 when the input could
     // not be opened, checkinput or header() refused it, the output could not be created or
-    // written or reading stopped early, else 0. Faults that the reader reports end the
-    // program from inside error().
+    // written, reading stopped early or the input was damaged, else 0. A damaged input is
+    // sorted as far as it can be read, the channel tracks joined after the conductor and the
+    // output completed, and then each fault and what was kept reported on standard error
+    // (see conclude()).
     int sort();
 
     // Refuses, with its message and before any file exists, an input of format 2 or with a
@@ -68,8 +70,7 @@ public:
     // creates the output with a header of its own, format 1, and starts the conductor track.
     int header(int format, int ntracks, int division) override;
     // The conductor track was started by header() and the channel tracks by their own
-    // writers, so an input track's start and end are not forwarded.
-    int trackstart(int track, uint32_t length, int channel) override;
+    // writers, so an input track's start (see SalvagingReader) and end are not forwarded.
     int trackend(int track) override;
     // The conductor's writer gets the delta, and with it the warning of a large pause, once;
     // each channel track adds it to its pending delta inline, and a delta of 0 goes nowhere.
@@ -84,11 +85,9 @@ public:
     int endoftrack() override;
     // Left out, as mergeseq leaves them out, with its warnings: on a track of one channel a
     // channel prefix would stand away from the events it was meant for, and a port event on
-    // one track only.
+    // one track only; after a fault of their track, silently.
     int channelprefix(int channel) override;
     int port(int port) override;
-    // Completes the output with the channel tracks read so far before the fault is shown.
-    int error(const char* message) override;
     // The reader's and the merger's percentages below 100 are shown as they come; 100 is left
     // to sort(), which shows it once the output is complete.
     int progress(int percent) override;

@@ -1,0 +1,135 @@
+// What the tools that read the merged stream of TrackMerger share for a damaged input: the
+// faults kept as the merger reports them, the events cut short after a fault left out, and
+// the report, after the output is complete, of each fault and of what was kept.
+#ifndef SEQTOOL_SALVAGE_H
+#define SEQTOOL_SALVAGE_H
+
+#include <cstdio>
+
+#include "tool/common/cli.h"
+
+// A tool's reader over TrackMerger that salvages a damaged input: a fault is kept, with its
+// track, position and time, and the merge goes on with the other tracks, so that the output
+// holds everything read. The tool completes its output, then calls conclude(). A fault in
+// the header comes before header(), so it leaves no output.
+template <bool DIRECT = SMFDIRECT>
+class SalvagingReader : public ToolReader<TrackMerger, DIRECT> {
+    using Reader = ToolReader<TrackMerger, DIRECT>;
+
+public:
+    using Reader::Reader;
+
+    // Keeps the first fault of its track, or of the header for track 0, for report().
+    int error(const char* message) override {
+        // curtrack_ is 0 in the header and at most MAXTRACKS once header() accepted the count.
+        int track = this->curtrack_ <= TrackMerger::MAXTRACKS ? this->curtrack_ : 0;
+        // The first report names the fault; a later one in the same track is the same fault
+        // met again or one that follows from it (the end of the input read by two stages, a
+        // chunk missing after it), but it comes where the track was read to.
+        Fault& f = faults_[track];
+        if (!f.set) {
+            snprintf(f.text, sizeof f.text, "%s", message);
+            f.pos = this->geteventpos();
+            f.set = 1;
+        }
+        f.tick = this->ticks_;
+        if (track > 0 && track <= announced_)
+            f.ended = 1;
+        return 0;
+    }
+
+    // The tools start their own output tracks, so an input track's start is not forwarded.
+    int trackstart(int track, uint32_t length, int channel) override {
+        announced_ = (int16_t)track;
+        return TrackMerger::trackstart(track, length, channel);
+    }
+
+    // A meta event cut short by the end of the input is still delivered after its fault,
+    // with zero values or no data; it was not read, so these leave it out. No other event
+    // comes after a fault of its track.
+    int metaevent(int type, int32_t length, const uint8_t* data) override {
+        return cutoff() ? 1 : Reader::metaevent(type, length, data);
+    }
+    int textevent(int type, int32_t length, const char* name, const uint8_t* data) override {
+        return cutoff() ? 1 : Reader::textevent(type, length, name, data);
+    }
+    int seqnumber(int number) override { return cutoff() ? 1 : Reader::seqnumber(number); }
+    int tempo(uint32_t msperbeat) override { return cutoff() ? 1 : Reader::tempo(msperbeat); }
+
+protected:
+    // 1 while the current event belongs to a track that has met its fault: a tool's own
+    // overrides of the events above leave it out too.
+    int cutoff() const {
+        return this->curtrack_ >= 1 && this->curtrack_ <= TrackMerger::MAXTRACKS &&
+               faults_[this->curtrack_].ended;
+    }
+
+    // The exit status once the output is complete, from ok, the result of run(), output,
+    // whether header() had created the output, and written, whether the output was
+    // completed and closed without a failure. Each fault and what was kept are reported on
+    // standard error (report()); a run that failed without a fault, with an output, is a
+    // reading stage that stopped without a report, a failure all the same. header() has
+    // given the message of a refusal; without an output, nothing more is said.
+    int conclude(int ok, bool output, int written) {
+        int status = written ? 0 : 1;
+        if (report())
+            status = 1;
+        else if (!ok && output)
+            showreadstopped(*this);
+        if (!ok)
+            status = 1;
+        if (status == 0)
+            showprogress(100);
+        return status;
+    }
+
+private:
+    // The first fault reported in a track, or in the header for track 0.
+    struct Fault {
+        char text[64];
+        int32_t pos;    // geteventpos() then
+        uint32_t tick;  // the merged time at the last report: the track was read up to it
+        uint8_t set;
+        uint8_t ended;  // met after the track's trackstart(): no more of it is read
+    };
+    Fault faults_[TrackMerger::MAXTRACKS + 1] = {};
+    int16_t announced_ = 0;  // the last track that had its trackstart()
+
+    // The faults in track order, then one line of what was kept: the tracks read to their
+    // end, how far each damaged one was read, and those the merge never found (see the man
+    // pages' DIAGNOSTICS). 1 when there was any fault.
+    int report() {
+        if (faults_[0].set) {
+            fprintf(stderr, "%s: %s\n", inputname, faults_[0].text);
+            return 1;
+        }
+        const int count = this->ntracks_ <= TrackMerger::MAXTRACKS ? this->ntracks_ : 0;
+        int whole = 0, damaged = 0;
+        for (int t = 1; t <= count; t++) {
+            if (faults_[t].set) {
+                fprintf(stderr, "%s: %s in track %d at byte %ld\n", inputname, faults_[t].text, t,
+                        (long)faults_[t].pos);
+                damaged++;
+            } else if (t <= announced_) {
+                whole++;
+            }
+        }
+        // Tracks missing without a fault are a reading stage that stopped, conclude()'s to
+        // say.
+        if (damaged == 0)
+            return 0;
+        fprintf(stderr, "%s: %d of %d tracks whole", inputname, whole, count);
+        for (int t = 1; t <= announced_ && t <= count; t++) {
+            if (faults_[t].set)
+                fprintf(stderr, ", track %d read to tick %lu", t, (unsigned long)faults_[t].tick);
+        }
+        if (announced_ + 1 == count)
+            fprintf(stderr, ", track %d missing", count);
+        else if (announced_ < count)
+            fprintf(stderr, ", tracks %d to %d missing", announced_ + 1, count);
+        fputs("\n", stderr);
+        return 1;
+    }
+};
+
+#endif
