@@ -33,8 +33,14 @@ ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), star
     named_ = filesize_;
 }
 
-// The stream must be closed while its buffer, a member, still exists.
-ChannelTrack::~ChannelTrack() { close(); }
+// The stream must be closed while its buffer, a member, still exists. The delta that waits
+// is the output's to write (jointracks()), so the file's own end leaves it out: written
+// here, one too large would be warned about for a file that no one sees.
+ChannelTrack::~ChannelTrack() {
+    if (f_ != nullptr)
+        dropdelta();
+    close();
+}
 
 int ChannelTrack::copyto(SmfWriter& out) {
     if (f_ == nullptr)
