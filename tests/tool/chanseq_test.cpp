@@ -674,15 +674,16 @@ TEST(ChanTemporary, FileThatCannotBeMadeLeavesNothing) {
     GTEST_SKIP() << "no descriptors to spare under the sanitizers";
 #endif
     const struct {
+        const char* name;  // the run's folder
         std::vector<std::string> args;
         const char* err;
     } RUNS[] = {
-        {{"-q", "in.mid"}, "temporary file: Too many open files\n"},
-        {{"-q", "-d", "out", "in.mid"}, "in.mid: temporary file: Too many open files\n"},
+        {"one", {"-q", "in.mid"}, "temporary file: Too many open files\n"},
+        {"folder", {"-q", "-d", "out", "in.mid"}, "in.mid: temporary file: Too many open files\n"},
     };
     for (const auto& run : RUNS) {
-        SCOPED_TRACE(run.err);
-        std::string dir = scratchpath(std::to_string(run.args.size()) + "/");
+        SCOPED_TRACE(run.name);
+        std::string dir = scratchpath(std::string(run.name) + "/");
         ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
         ASSERT_EQ(mkdir((dir + "out").c_str(), 0755), 0);
         writefile(dir + "in.mid", format0(SONG));
