@@ -1,6 +1,8 @@
-// chanseq run as a program: its command line, its output byte for byte, the round trip
-// through mergeseq, and each refusal and fault with its message and status.
+// chanseq run as a program: its command line, a run over a folder (-d), standard input and
+// output, its output byte for byte, the round trip through mergeseq, and each refusal and
+// fault with its message and status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -26,7 +28,8 @@ const char* const USAGE =
     "chanseq puts each channel of a midi0 sequence on a track of its own\n"
     "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
     "-q\tbe quiet\n"
-    "-o out.mid\twrites the midi1 sequence to out.mid\n";
+    "-o out.mid\twrites the midi1 sequence to out.mid\n"
+    "-d DIR\twrites each midi1 sequence to DIR under its input's name\n";
 
 // The track-name events that begin the channel tracks: "Channel 1", "Channel 2", ...
 #define NAME1 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 31"
@@ -107,14 +110,29 @@ const CliCase CASES[] = {
      "writing b.mid\n",
      false,
      {"b.mid"}},
-    // Options count only before the file name: the run is not quiet.
-    {"quietafterfile",
-     {"-o", "c.mid", "format1.mid", "-q"},
+    {"notquiet",
+     {"-o", "c.mid", "format1.mid"},
      0,
      "",
      "writing c.mid\n66 %\r78 %\r87 %\r100%\r",
      false,
      {"c.mid"}},
+    // Refused before anything is read: an option after the file name, a second file name
+    // without -d.
+    {"quietafterfile",
+     {"-o", "c.mid", "format1.mid", "-q"},
+     1,
+     "",
+     "option -q after the file name: options come first\n",
+     false,
+     {}},
+    {"twofiles",
+     {"-q", "song.mid", "nomthd.mid"},
+     1,
+     "",
+     "more than one file name: -d DIR writes each into the folder DIR\n",
+     false,
+     {}},
     {"notquietmerged",
      {"twotracks.mid"},
      0,
@@ -129,7 +147,6 @@ const CliCase CASES[] = {
      "writing --help\n",
      false,
      {"--help"}},
-    {"twofiles", {"-q", "song.mid", "nomthd.mid"}, 0, "", WRITING, false, {"out.mid"}},
     // Refused with nothing written, not even a temporary file.
     {"format2", {"format2.mid"}, 1, "", FORMAT2, false, {}},
     {"notracks", {"notracks.mid"}, 1, "", "This file has no tracks.\n", false, {}},
@@ -179,6 +196,148 @@ TEST_P(ChanCommandLine, StatusAndOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChanCommandLine, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<CliCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// -d DIR: each input sorted into DIR under its base name. The folder of every case holds
+// INPUTS, bad.mid (a read error after two notes), pause.mid (two pauses of 0x0FFFFFFF
+// ticks before channel 1's note-off), the FIFO fifo (no writer), the empty folder out, and
+// sub with a song.mid of its own.
+struct FolderCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+    std::map<std::string, std::vector<std::string>> made;  // in out/: each file's track bodies
+};
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::string> FORMAT1OUT = {"60 FF 2F 00",
+                                             NAME1 "00 90 3C 64  60 3C 00  00 FF 2F 00"};
+const std::vector<std::string> SUBSONGOUT = {"60 FF 2F 00",
+                                             NAME2 "00 91 40 64  60 40 00  00 FF 2F 00"};
+
+const FolderCase FOLDERS[] = {
+    {"eachintofolder",
+     {"-q", "-d", "out", "song.mid", "format1.mid"},
+     0,
+     "",
+     "song.mid: writing out/song.mid\nformat1.mid: writing out/format1.mid\n",
+     {{"song.mid", SONGOUT}, {"format1.mid", FORMAT1OUT}}},
+    {"basename",
+     {"-q", "-d", "out/", "sub/song.mid"},
+     0,
+     "",
+     "sub/song.mid: writing out/song.mid\n",
+     {{"song.mid", SUBSONGOUT}}},
+    // Each refusal in its own way, and the run goes on to the next input.
+    {"goeson",
+     {"-q", "-d", "out", "format2.mid", "missing.mid", "fifo", "out", "notracks.mid", "song.mid"},
+     1,
+     "",
+     "format2.mid: This file is midi format 2: its tracks are separate sequences; splitseq "
+     "splits them.\n"
+     "missing.mid: No such file or directory\n"
+     "fifo: input is not a seekable file\n"
+     "out: Is a directory\n"
+     "notracks.mid: This file has no tracks.\n"
+     "song.mid: writing out/song.mid\n",
+     {{"song.mid", SONGOUT}}},
+    // A fault in the data ends its input's run only; the output of the read error is
+    // complete, as in a run of one input.
+    {"faultthengood",
+     {"-q", "-d", "out", "nomthd.mid", "bad.mid", "song.mid"},
+     1,
+     "// error: nomthd.mid: missing midi header MThd\n"
+     "// error: bad.mid: unexpected command byte F1\n",
+     "bad.mid: writing out/bad.mid\nsong.mid: writing out/song.mid\n",
+     {{"bad.mid",
+       {"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00", NAME2 "00 91 40 64  60 FF 2F 00"}},
+      {"song.mid", SONGOUT}}},
+    // The first output stays; the second input is not read.
+    {"samebasename",
+     {"-q", "-d", "out", "song.mid", "sub/song.mid"},
+     1,
+     "",
+     "song.mid: writing out/song.mid\n"
+     "sub/song.mid: out/song.mid is the output of an earlier input; not overwritten\n",
+     {{"song.mid", SONGOUT}}},
+    {"intoitsownfolder",
+     {"-q", "-d", ".", "song.mid"},
+     1,
+     "",
+     "song.mid: ./song.mid is one of the inputs; not overwritten\n",
+     {}},
+    {"ontoalaterinput",
+     {"-q", "-d", "sub", "song.mid", "sub/song.mid"},
+     1,
+     "",
+     "song.mid: sub/song.mid is one of the inputs; not overwritten\n"
+     "sub/song.mid: sub/song.mid is one of the inputs; not overwritten\n",
+     {}},
+    // The reader's warnings, the output's and a channel track's, each under its input: the
+    // channel track's delta is the sum of both pauses.
+    {"warnings",
+     {"-q", "-d", "out", "pause.mid"},
+     0,
+     "",
+     "pause.mid: writing out/pause.mid\n"
+     "pause.mid: warning: Unrealistic large pause found\n"
+     "pause.mid: midi write warning: generating unrealistic large pause\n"
+     "pause.mid: warning: Unrealistic large pause found\n"
+     "pause.mid: midi write warning: generating unrealistic large pause\n"
+     "pause.mid: midi write warning: delta time too large, clipped\n",
+     {{"pause.mid",
+       {"FF FF FF 7F FF 01 01 61  FF FF FF 7F FF 2F 00",
+        NAME1 "00 90 3C 64  FF FF FF 7F 3C 00  00 FF 2F 00"}}}},
+};
+
+class ChanFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(ChanFolder, EachInputOnItsOwn) {
+    const FolderCase& c = GetParam();
+    std::string dir = scratchdir();
+    std::map<std::string, std::vector<uint8_t>> inputs;
+    for (const auto& in : INPUTS)
+        inputs[in.name] = in.bytes;
+    inputs["bad.mid"] = format0("00 90 3C 64  00 91 40 64  60 F1 00");
+    inputs["pause.mid"] = format0(R"(
+        00 90 3C 64
+        FF FF FF 7F FF 01 01 61     // text "a"
+        FF FF FF 7F 80 3C 00        // channel 1
+        00 FF 2F 00
+    )");
+    inputs["sub/song.mid"] = format0("00 91 40 64  60 40 00  00 FF 2F 00");
+    ASSERT_EQ(mkdir((dir + "out").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
+    for (const auto& [name, bytes] : inputs)
+        writefile(dir + name, bytes);
+
+    ProgramSetup setup;
+    setup.seconds = 10;
+    ProgramRun r = runprogram(CHANSEQ_PATH, c.args, dir, {}, setup);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    for (const auto& [name, bytes] : inputs)
+        EXPECT_EQ(readfile(dir + name), bytes) << name << " was changed";
+    std::set<std::string> made;
+    for (const auto& [name, bodies] : c.made) {
+        made.insert(name);
+        EXPECT_EQ(hexstring(readfile(dir + "out/" + name)), hexstring(sorted(bodies))) << name;
+    }
+    EXPECT_EQ(leftovers(dir + "out/", {}), made);
+    std::set<std::string> known = {"out", "sub", "fifo"};
+    for (const auto& in : inputs)
+        known.insert(in.first.substr(0, in.first.find('/')));
+    EXPECT_EQ(leftovers(dir, known), std::set<std::string>());
+    EXPECT_EQ(leftovers(dir + "sub/", {}), std::set<std::string>{"song.mid"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanFolder, testing::ValuesIn(FOLDERS),
+                         [](const testing::TestParamInfo<FolderCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -565,9 +724,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChanFault, testing::ValuesIn(FAULTS),
 
 // With room for the input and two temporary files only (the shell first closes whatever
 // descriptors the test runner left open), the third channel track cannot be made: the run
-// stops before the output is created.
+// stops before the output is created. In a run of several inputs the message names its
+// input.
 const char* const FEWFILES =
-    "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- && ulimit -n 6 && exec \"$0\" -q in.mid";
+    "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- && ulimit -n 6 && exec \"$0\" \"$@\"";
 
 TEST(ChanTemporary, FileThatCannotBeMadeLeavesNothing) {
 #ifdef __SANITIZE_ADDRESS__
@@ -575,13 +735,117 @@ TEST(ChanTemporary, FileThatCannotBeMadeLeavesNothing) {
     // when none is left.
     GTEST_SKIP() << "no descriptors to spare under the sanitizers";
 #endif
-    writefile(scratchpath("in.mid"), format0(SONG));
-    ProgramRun r = runprogram("/bin/sh", {"-c", FEWFILES, CHANSEQ_PATH}, scratchdir());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "temporary file: Too many open files\n");
-    EXPECT_EQ(leftovers(scratchdir(), {"in.mid"}), std::set<std::string>());
+    const struct {
+        const char* name;  // the run's folder
+        std::vector<std::string> args;
+        const char* err;
+    } RUNS[] = {
+        {"one", {"-q", "in.mid"}, "temporary file: Too many open files\n"},
+        {"folder", {"-q", "-d", "out", "in.mid"}, "in.mid: temporary file: Too many open files\n"},
+    };
+    for (const auto& run : RUNS) {
+        SCOPED_TRACE(run.name);
+        std::string dir = scratchpath(std::string(run.name) + "/");
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((dir + "out").c_str(), 0755), 0);
+        writefile(dir + "in.mid", format0(SONG));
+        std::vector<std::string> args = {"-c", FEWFILES, CHANSEQ_PATH};
+        args.insert(args.end(), run.args.begin(), run.args.end());
+        ProgramRun r = runprogram("/bin/sh", args, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, run.err);
+        EXPECT_EQ(leftovers(dir, {"in.mid", "out"}), std::set<std::string>());
+        EXPECT_EQ(leftovers(dir + "out/", {}), std::set<std::string>());
+    }
 }
+
+// "-": standard input, copied into a temporary file unless it is a regular file, and
+// standard output (-o -), which is written to a temporary file and copied out once
+// complete. The folder holds song.mid and the folder tmp, the TMPDIR of the run, which is
+// empty again after every run; the channel tracks' own temporary files are not there.
+struct PipeCase {
+    const char* name;
+    std::vector<std::string> args;
+    ProgramInput::Kind stdinkind;  // FROMFILE: song.mid; FROMPIPE: a pipe holding its bytes
+    ProgramSetup::Output output;
+    int status;
+    const char* err;
+    bool tostdout;  // the sorted song is on standard output; else in out.mid, on success
+};
+void PrintTo(const PipeCase& c, std::ostream* os) { *os << c.name; }
+
+const PipeCase PIPES[] = {
+    {"stdinpipe",
+     {"-q", "-"},
+     ProgramInput::FROMPIPE,
+     ProgramSetup::TOFILE,
+     0,
+     "writing out.mid\n",
+     false},
+    {"stdinfile",
+     {"-q", "-"},
+     ProgramInput::FROMFILE,
+     ProgramSetup::TOFILE,
+     0,
+     "writing out.mid\n",
+     false},
+    {"stdoutpipe",
+     {"-q", "-o", "-", "song.mid"},
+     ProgramInput::NONE,
+     ProgramSetup::TOPIPE,
+     0,
+     "writing -\n",
+     true},
+    {"pipetopipe",
+     {"-q", "-o", "-", "-"},
+     ProgramInput::FROMPIPE,
+     ProgramSetup::TOPIPE,
+     0,
+     "writing -\n",
+     true},
+    // Standard input redirected from the output's file: refused, as by name.
+    {"outputisstdin",
+     {"-q", "-o", "song.mid", "-"},
+     ProgramInput::FROMFILE,
+     ProgramSetup::TOFILE,
+     1,
+     "song.mid: output file is the input file\n",
+     false},
+};
+
+class ChanPipe : public testing::TestWithParam<PipeCase> {};
+
+TEST_P(ChanPipe, StatusAndOutput) {
+    const PipeCase& c = GetParam();
+    std::string dir = scratchdir();
+    writefile(dir + "song.mid", format0(SONG));
+    ASSERT_EQ(mkdir((dir + "tmp").c_str(), 0755), 0);
+    ProgramInput in;
+    in.kind = c.stdinkind;
+    in.path = dir + "song.mid";
+    in.bytes = format0(SONG);
+    ProgramSetup setup;
+    setup.seconds = 10;
+    setup.output = c.output;
+    setup.env = {"TMPDIR=tmp"};
+    ProgramRun r = runprogram(CHANSEQ_PATH, c.args, dir, in, setup);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(hexstring(std::vector<uint8_t>(r.out.begin(), r.out.end())),
+              c.tostdout ? hexstring(sorted(SONGOUT)) : "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(listfolder(dir + "tmp"), std::vector<std::string>());
+    EXPECT_EQ(readfile(dir + "song.mid"), format0(SONG));
+    if (c.status == 0 && !c.tostdout)
+        EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(sorted(SONGOUT)));
+    else
+        EXPECT_FALSE(fileexists(dir + "out.mid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChanPipe, testing::ValuesIn(PIPES),
+                         [](const testing::TestParamInfo<PipeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A sorter of class S run in this process on in, as runchanseq() runs it, with the flags
 // set; the fixture restores the tool's globals whatever happens.

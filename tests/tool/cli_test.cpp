@@ -46,8 +46,9 @@ const ProgramRow PROGRAMS[] = {
      "chanseq puts each channel of a midi0 sequence on a track of its own\n"
      "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
      "-q\tbe quiet\n"
-     "-o out.mid\twrites the midi1 sequence to out.mid\n",
-     "-prefix", nullptr},
+     "-o out.mid\twrites the midi1 sequence to out.mid\n"
+     "-d DIR\twrites each midi1 sequence to DIR under its input's name\n",
+     "-prefix", nullptr, true},
 };
 
 // In args and in the expected texts, OPTION stands for the program's option, OTHER for

@@ -1,14 +1,25 @@
 #include "tool/chanseq/chanseq.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
-const char* const CHANUSAGE =
+static const char* chanoutput = "out.mid";
+static const char* chandir = nullptr;
+const ToolCommand chancommand = {
+    "chanseq",
     "chanseq puts each channel of a midi0 sequence on a track of its own\n"
     "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
     "-q\tbe quiet\n"
-    "-o out.mid\twrites the midi1 sequence to out.mid\n";
+    "-o out.mid\twrites the midi1 sequence to out.mid\n"
+    "-d DIR\twrites each midi1 sequence to DIR under its input's name\n",
+    "-o",
+    &chanoutput,
+    nullptr,
+    nullptr,
+    &chandir};
 
 // A delta the writer cannot hold: passed on at this size, it is clipped with the writer's
 // warning rather than cut to 32 bits.
@@ -17,6 +28,13 @@ static const uint64_t DELTALIMIT = 0x10000000;
 // The copy back from a temporary file goes in blocks larger than the writer's buffer, which
 // the writer then writes through.
 static const size_t COPYBLOCK = 64 * WINDOWSIZE;
+
+// "temporary file: TEXT" for errno, after the input's name in a run of several inputs.
+static void showtemperror() {
+    int error = errno;
+    showlabel(stderr);
+    fprintf(stderr, "temporary file: %s\n", strerror(error));
+}
 
 ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), start_(0), named_(0) {
     f_ = tmpfile();
@@ -33,8 +51,14 @@ ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), star
     named_ = filesize_;
 }
 
-// The stream must be closed while its buffer, a member, still exists.
-ChannelTrack::~ChannelTrack() { close(); }
+// The stream must be closed while its buffer, a member, still exists. The delta that waits
+// is the output's to write (jointracks()), so the file's own end leaves it out: written
+// here, one too large would be warned about for a file that no one sees.
+ChannelTrack::~ChannelTrack() {
+    if (f_ != nullptr)
+        dropdelta();
+    close();
+}
 
 int ChannelTrack::copyto(SmfWriter& out) {
     if (f_ == nullptr)
@@ -47,14 +71,14 @@ int ChannelTrack::copyto(SmfWriter& out) {
     static uint8_t block[COPYBLOCK];
     int32_t left = filesize_ - start_;
     if (fflush(f_) != 0 || fseek(f_, start_, SEEK_SET) != 0) {
-        perror("temporary file");
+        showtemperror();
         return 0;
     }
     while (left > 0) {
         size_t want = (size_t)left < COPYBLOCK ? (size_t)left : COPYBLOCK;
         size_t got = fread(block, 1, want, f_);
         if (got != want) {
-            perror("temporary file");
+            showtemperror();
             return 0;
         }
         out.putbytes((int32_t)got, block);
@@ -89,10 +113,12 @@ int ChannelSorter::header(int format, int ntracks, int division) {
     for (int c = 0; c < 16; c++) {
         tracks_[c] = new (std::nothrow) ChannelTrack(c, division);
         if (tracks_[c] == nullptr || tracks_[c]->getf() == nullptr) {
-            if (tracks_[c] == nullptr)
+            if (tracks_[c] == nullptr) {
+                showlabel(stderr);
                 fputs("out of memory\n", stderr);
-            else
-                perror("temporary file");
+            } else {
+                showtemperror();
+            }
             releasetracks();
             return 0;
         }
@@ -187,9 +213,7 @@ void ChannelSorter::releasetracks() {
     }
 }
 
-int runchanseq(const char* outname) {
-    if (!checkinputname(inputname))
-        return 1;
-    ChannelSorter sorter(inputname, outname);
+int runchanseq(FILE* in, const char* output) {
+    ChannelSorter sorter(inputname, output, in);
     return sorter.sort();
 }

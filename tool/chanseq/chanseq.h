@@ -5,8 +5,8 @@
 
 #include "tool/common/salvage.h"
 
-// chanseq's usage text; main pairs it with the -o option.
-extern const char* const CHANUSAGE;
+// chanseq's command line for runtool(): its usage text, -o and -d.
+extern const ToolCommand chancommand;
 
 // One channel's track while the input is read: written by the writer's rules (running
 // status, the bend-range sequence) into a temporary file from tmpfile(), which goes when the
@@ -31,6 +31,17 @@ public:
     // Appends the track's name and events to out, which has just started the track. 0 after
     // a message when they could not all be read back, or writing them had failed already.
     int copyto(SmfWriter& out);
+
+    // In a run of several inputs the writer's text follows the input's name, as the
+    // output's own writer's does.
+    void error(const char* message) override {
+        showlabel(stderr);
+        SmfWriter::error(message);
+    }
+    void warning(const char* message) override {
+        showlabel(stderr);
+        SmfWriter::warning(message);
+    }
 
 private:
     int32_t start_;  // where the track's name begins, just after the chunk's length
@@ -104,8 +115,9 @@ private:
     LeftOutEvents leftout_;
 };
 
-// Runs chanseq on inputname after the command line, writing outname; a FIFO is refused
-// before it is opened (checkinputname()). Returns the exit status.
-int runchanseq(const char* outname);
+// Runs chanseq on inputname, read from in unless in is null, into output, for runtool():
+// opens the input, refuses what it cannot read or sort with its message, and sorts.
+// Returns the exit status.
+int runchanseq(FILE* in, const char* output);
 
 #endif

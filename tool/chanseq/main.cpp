@@ -1,9 +1,4 @@
 // chanseq: puts each channel of a format-0 MIDI file on a track of its own, in a format-1 file.
 #include "tool/chanseq/chanseq.h"
 
-int main(int argc, char** argv) {
-    const char* outname = "out.mid";
-    const ToolCommand command = {"chanseq", CHANUSAGE, "-o", &outname};
-    parseargs(argc, argv, command);
-    return runchanseq(outname);
-}
+int main(int argc, char** argv) { return runtool(argc, argv, chancommand, runchanseq); }
