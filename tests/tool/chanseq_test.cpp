@@ -245,13 +245,16 @@ const FolderCase FOLDERS[] = {
      "song.mid: writing out/song.mid\n",
      {{"song.mid", SONGOUT}}},
     // A fault in the data ends its input's run only; the output of the read error is
-    // complete, as in a run of one input.
+    // complete, as in a run of one input, and the faults go to standard error.
     {"faultthengood",
      {"-q", "-d", "out", "nomthd.mid", "bad.mid", "song.mid"},
      1,
-     "// error: nomthd.mid: missing midi header MThd\n"
-     "// error: bad.mid: unexpected command byte F1\n",
-     "bad.mid: writing out/bad.mid\nsong.mid: writing out/song.mid\n",
+     "",
+     "nomthd.mid: missing midi header MThd\n"
+     "bad.mid: writing out/bad.mid\n"
+     "bad.mid: unexpected command byte F1 in track 1 at byte 31\n"
+     "bad.mid: 0 of 1 tracks whole, track 1 read to tick 96\n"
+     "song.mid: writing out/song.mid\n",
      {{"bad.mid",
        {"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00", NAME2 "00 91 40 64  60 FF 2F 00"}},
       {"song.mid", SONGOUT}}},
