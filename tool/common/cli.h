@@ -178,25 +178,9 @@ public:
         return checkinput(*this, inputname);
     }
 
-    // For a tool whose header() creates the output or refuses the input with its message:
-    // checks the input as every tool does (inputok()) and runs the reader. 1 when the whole input
-    // was read; else 0 after the message, which for a stop without a report is showreadstopped()'s.
-    int readinput() {
-        if (!inputok())
-            return 0;
-        if (this->run())
-            return 1;
-        // A fault the reader reports ends the program in error(), and header() has given
-        // the message of a refusal; without an output, nothing more is said. With one, this
-        // is the path of a reading stage that stopped without a report, a failure all the
-        // same.
-        if (this->getdest() != nullptr)
-            showreadstopped(*this);
-        return 0;
-    }
-
-    // The output keeps the events read so far and gets its end-of-track event and lengths,
-    // so no malformed file is left behind; then the fault is shown and the program ends.
+    // splitseq's: the output keeps the events read so far and gets its end-of-track event
+    // and lengths, so no malformed file is left behind; then the fault is shown and the
+    // program ends. The merging tools salvage instead (salvage.h).
     int error(const char* message) override {
         closeoutput();
         showreaderror(message);
