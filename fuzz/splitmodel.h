@@ -199,6 +199,7 @@ public:
         int located = 0;
         for (int t = 1; t <= ntracks_; t++) {
             curtrack_ = (uint16_t)t;
+            stop_ = 0;  // a fault ends its own track only, as in the merger
             if (!skipchunks())
                 break;
             const uint8_t* p = peek(8);
@@ -221,6 +222,9 @@ public:
             now_ = 0;
             seek((int32_t)start);
             runningstatus_ = -1;
+            // A chunk that runs past the input failed the locating pass; the merger still
+            // delivers the events that are there, so they are read all the same.
+            stop_ = 0;
             while (filepos_ < end) {
                 uint32_t d = readvarlen();
                 if (stop_)
