@@ -160,26 +160,6 @@ int ChannelSorter::rawevent(int status, int32_t length, const uint8_t* data) {
     return SalvagingReader<!SMFDIRECT>::rawevent(status, length, data);
 }
 
-int ChannelSorter::endoftrack() { return 1; }
-
-int ChannelSorter::channelprefix(int) {
-    if (!cutoff())
-        leftout_.channelprefix(*this);
-    return 1;
-}
-
-int ChannelSorter::port(int port) {
-    if (!cutoff())
-        leftout_.port(*this, port);
-    return 1;
-}
-
-int ChannelSorter::progress(int percent) {
-    if (percent < 100)
-        showprogress(percent);
-    return 1;
-}
-
 int ChannelSorter::jointracks() {
     SmfWriter* out = getdest();
     if (out == nullptr) {

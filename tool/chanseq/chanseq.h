@@ -91,17 +91,6 @@ public:
     // A channel message delivered raw, which only a subclass's flags bring, goes to its
     // channel's track: the forwarder would send it to the destination, the conductor.
     int rawevent(int status, int32_t length, const uint8_t* data) override;
-    // The input's ends are left out: each track ends at the time of the input's last event,
-    // with the delta that waited after its own last event.
-    int endoftrack() override;
-    // Left out, as mergeseq leaves them out, with its warnings: on a track of one channel a
-    // channel prefix would stand away from the events it was meant for, and a port event on
-    // one track only; after a fault of their track, silently.
-    int channelprefix(int channel) override;
-    int port(int port) override;
-    // The reader's and the merger's percentages below 100 are shown as they come; 100 is left
-    // to sort(), which shows it once the output is complete.
-    int progress(int percent) override;
 
 private:
     // Ends the conductor track and appends the channel tracks that were used, in channel
@@ -112,7 +101,6 @@ private:
 
     const char* outname_;
     ChannelTrack* tracks_[16];
-    LeftOutEvents leftout_;
 };
 
 // Runs chanseq on inputname, read from in unless in is null, into output, for runtool():

@@ -1,6 +1,7 @@
-// What the tools that read the merged stream of TrackMerger share for a damaged input: the
+// What the tools that read the merged stream of TrackMerger share: for a damaged input the
 // faults kept as the merger reports them, the events cut short after a fault left out, and
-// the report, after the output is complete, of each fault and of what was kept.
+// the report, after the output is complete, of each fault and of what was kept; and the
+// events that no merged output keeps (the input's ends, channel prefix, port).
 #ifndef SEQTOOL_SALVAGE_H
 #define SEQTOOL_SALVAGE_H
 
@@ -56,6 +57,32 @@ public:
     int seqnumber(int number) override { return cutoff() ? 1 : Reader::seqnumber(number); }
     int tempo(uint32_t msperbeat) override { return cutoff() ? 1 : Reader::tempo(msperbeat); }
 
+    // The input's ends are left out: the tools end each output track themselves, at the
+    // latest time of any input track, with the delta that waited after its last event.
+    int endoftrack() override { return 1; }
+    // Left out, with a warning when the input used a channel prefix or named more than one
+    // port: in a merged track a channel prefix would apply to the events of other tracks,
+    // and on a track of one channel it would stand away from the events it was meant for; a
+    // port event would name the port of one input track only. After a fault of their track,
+    // silently.
+    int channelprefix(int) override {
+        if (!cutoff())
+            leftout_.channelprefix(*this);
+        return 1;
+    }
+    int port(int port) override {
+        if (!cutoff())
+            leftout_.port(*this, port);
+        return 1;
+    }
+    // The merger's percentages below 100 are shown as they come; 100 is left to
+    // conclude(), which shows it once the output is complete.
+    int progress(int percent) override {
+        if (percent < 100)
+            showprogress(percent);
+        return 1;
+    }
+
 protected:
     // 1 while the current event belongs to a track that has met its fault: a tool's own
     // overrides of the events above leave it out too.
@@ -94,6 +121,7 @@ private:
     };
     Fault faults_[TrackMerger::MAXTRACKS + 1] = {};
     int16_t announced_ = 0;  // the last track that had its trackstart()
+    LeftOutEvents leftout_;
 
     // The faults in track order, then one line of what was kept: the tracks read to their
     // end, how far each damaged one was read, and those the merge never found (see the man

@@ -48,26 +48,6 @@ int ToolMerger::header(int format, int ntracks, int division) {
 
 int ToolMerger::trackend(int track) { return TrackMerger::trackend(track); }
 
-int ToolMerger::endoftrack() { return 1; }
-
-int ToolMerger::channelprefix(int) {
-    if (!cutoff())
-        leftout_.channelprefix(*this);
-    return 1;
-}
-
-int ToolMerger::port(int port) {
-    if (!cutoff())
-        leftout_.port(*this, port);
-    return 1;
-}
-
-int ToolMerger::progress(int percent) {
-    if (percent < 100)
-        showprogress(percent);
-    return 1;
-}
-
 int runmerger(FILE* in, const char* output) {
     outputname = output;
     ToolMerger merger(inputname, in);

@@ -35,20 +35,6 @@ public:
     // The one output track was started by header(), so a track's start (see
     // SalvagingReader) and end are not forwarded.
     int trackend(int track) override;
-    // The tracks' own ends are left out: the writer ends the one track at the latest time
-    // of any track, with the delta that remained after the last event written.
-    int endoftrack() override;
-    // Channel prefix and port events would apply to the events of other tracks in one
-    // merged track, so they are left out, with a warning when the input used a channel
-    // prefix or named more than one port; after a fault of their track, silently.
-    int channelprefix(int channel) override;
-    int port(int port) override;
-    // The merger's percentages below 100 are shown as they come; 100 is left to merge(),
-    // which shows it once the output is complete.
-    int progress(int percent) override;
-
-private:
-    LeftOutEvents leftout_;
 };
 
 // Runs mergeseq on inputname, read from in unless in is null, into output, for runtool():
