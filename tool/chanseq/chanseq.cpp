@@ -36,7 +36,8 @@ static void showtemperror() {
     fprintf(stderr, "temporary file: %s\n", strerror(error));
 }
 
-ChannelTrack::ChannelTrack(int channel, int division) : SmfWriter(nullptr), start_(0), named_(0) {
+ChannelTrack::ChannelTrack(int channel, int division)
+    : LabelledWriter(nullptr), start_(0), named_(0) {
     f_ = tmpfile();
     if (f_ == nullptr)
         return;

@@ -13,7 +13,7 @@ extern const ToolCommand chancommand;
 // track is closed or the process ends, on any path. The file is a whole format-0 file of its
 // own, so that the writer keeps its usual frame; what the output takes is the stretch from
 // the track's name to its last event, and the delta that waits after it.
-class ChannelTrack : public SmfWriter {
+class ChannelTrack : public LabelledWriter {
 public:
     // Starts the file with "Channel N" as the track's name, N = channel + 1, at time 0.
     // getf() is null when no temporary file could be made.
@@ -31,17 +31,6 @@ public:
     // Appends the track's name and events to out, which has just started the track. 0 after
     // a message when they could not all be read back, or writing them had failed already.
     int copyto(SmfWriter& out);
-
-    // In a run of several inputs the writer's text follows the input's name, as the
-    // output's own writer's does.
-    void error(const char* message) override {
-        showlabel(stderr);
-        SmfWriter::error(message);
-    }
-    void warning(const char* message) override {
-        showlabel(stderr);
-        SmfWriter::warning(message);
-    }
 
 private:
     int32_t start_;  // where the track's name begins, just after the chunk's length

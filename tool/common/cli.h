@@ -64,6 +64,21 @@ int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run);
 // their form.
 void showlabel(FILE* stream);
 
+// A tool's writer: in a run of several inputs its reports follow the input's name, as the
+// reader's do.
+class LabelledWriter : public SmfWriter {
+public:
+    using SmfWriter::SmfWriter;
+    void error(const char* message) override {
+        showlabel(stderr);
+        SmfWriter::error(message);
+    }
+    void warning(const char* message) override {
+        showlabel(stderr);
+        SmfWriter::warning(message);
+    }
+};
+
 // Ends the run with status, for a stop from inside a callback: the program exits, or inside
 // runtool() the input's run ends there and the next input follows.
 [[noreturn]] void stoprun(int status);

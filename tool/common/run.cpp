@@ -62,14 +62,14 @@ void showsystemerror(const char* name, int error) {
 // The writer of a tool's output. Its reports follow the input's label. An output that
 // cannot seek goes to a temporary file first, which finish() copies to the destination
 // once it is complete: the writer patches lengths and counts behind what it wrote.
-class ToolWriter : public SmfWriter {
+class ToolWriter : public LabelledWriter {
 public:
     // Writes name, or the temporary file path whose descriptor is tempfd when tempfd is not
     // negative: its destination is then destfd, closed here when ownsdest is set, or when
     // destfd is negative name itself, opened once the file is complete (a FIFO, whose
     // open waits for a reader).
     ToolWriter(const char* path, const char* name, int tempfd, int destfd, int ownsdest)
-        : SmfWriter(path),
+        : LabelledWriter(path),
           name_(name),
           tempfd_(tempfd),
           destfd_(destfd),
@@ -80,15 +80,6 @@ public:
     // close(), then the copy of a complete temporary file; 1 when all of it succeeded.
     // Later calls return the same outcome.
     int finish();
-
-    void error(const char* message) override {
-        showlabel(stderr);
-        SmfWriter::error(message);
-    }
-    void warning(const char* message) override {
-        showlabel(stderr);
-        SmfWriter::warning(message);
-    }
 
 private:
     std::string name_;
