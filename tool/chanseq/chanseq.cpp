@@ -63,18 +63,19 @@ ChannelTrack::~ChannelTrack() {
 
 int ChannelTrack::copyto(SmfWriter& out) {
     if (f_ == nullptr)
-        return 0;
+        return -1;
     flush();
     if (failed_ != 0)
-        return 0;
+        return -1;
     // The writer positions the stream afresh on every flush, so it may be moved here.
     streampos_ = -1;
     static uint8_t block[COPYBLOCK];
     int32_t left = filesize_ - start_;
     if (fflush(f_) != 0 || fseek(f_, start_, SEEK_SET) != 0) {
         showtemperror();
-        return 0;
+        return -1;
     }
+    out.trackstart();
     while (left > 0) {
         size_t want = (size_t)left < COPYBLOCK ? (size_t)left : COPYBLOCK;
         size_t got = fread(block, 1, want, f_);
@@ -173,9 +174,11 @@ int ChannelSorter::jointracks() {
     for (ChannelTrack* t : tracks_) {
         if (t == nullptr || !t->used())
             continue;
-        out->trackstart();
-        if (!t->copyto(*out))
+        int copied = t->copyto(*out);
+        if (copied <= 0)
             ok = 0;
+        if (copied < 0)
+            continue;  // nothing of that channel is in the output
         uint64_t rest = t->getpending();
         out->deltatime(rest > DELTALIMIT ? (uint32_t)DELTALIMIT : (uint32_t)rest);
         out->trackend();

@@ -28,8 +28,10 @@ public:
     // construction on, so its pending delta is a count of ticks, never the writer's mark of
     // no open track.
     void addticks(uint32_t ticks) { pendingdelta_ += ticks; }
-    // Appends the track's name and events to out, which has just started the track. 0 after
-    // a message when they could not all be read back, or writing them had failed already.
+    // Starts a track in out and appends the track's name and events to it: 1. When writing
+    // them had failed already or the file cannot be read back from its start, -1 after a
+    // message and nothing is started in out; when a read fails partway, 0 after a message,
+    // the track started and holding what was read.
     int copyto(SmfWriter& out);
 
 private:

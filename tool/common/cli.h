@@ -152,8 +152,9 @@ private:
 
 // A tool's reader: every event goes to the tool's output, the destination, through
 // SmfForwarder (the direct form unless the tool routes channels to writers of their own),
-// and a fault that the reader reports completes that output and ends the program. A tool
-// derives from it and overrides only what it drops or redirects.
+// and a fault that the reader reports completes that output and ends the program (the
+// merging tools salvage instead: salvage.h). A tool derives from it and overrides only what
+// it drops or redirects.
 template <class Base, bool DIRECT = SMFDIRECT>
 class ToolReader : public SmfForwarder<Base, DIRECT> {
 public:
