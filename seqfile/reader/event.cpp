@@ -98,6 +98,12 @@ static int systemexclusive(SmfReader& r, int32_t left) {
     const uint8_t* data = r.read(len);
     if (data == nullptr)
         return 0;
+    // A count of 0x0FFFFFFF frames a few bytes more than any writer's count can hold: such a
+    // message, 256 MiB that are all there, cannot be copied, so it is not delivered.
+    if (len > (int)MAXVARLEN) {
+        r.error("end of sysex not found or sysex too large");
+        return 0;
+    }
     if (r.getflags() & SmfReader::PLAINSYSEX) {
         if (r.getflags() & SmfReader::RAWSYSTEM)
             r.rawevent(0xF0, len, data);
@@ -141,6 +147,10 @@ static int escape(SmfReader& r, int64_t left) {
     const uint8_t* data = r.read(len);
     if (data == nullptr)
         return 0;
+    if (len > (int32_t)MAXVARLEN) {  // as for a sysex: more than a writer's count holds
+        r.error("end of sysex not found or sysex too large");
+        return 0;
+    }
     r.rawevent(0xF7, len, data);
     return 1;
 }

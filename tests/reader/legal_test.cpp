@@ -2,6 +2,7 @@
 // the window's end swept across their start, their count and their end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/support.h"
@@ -84,6 +85,46 @@ TEST(LongItems, DataAsInTheFile) {
             EXPECT_EQ(r.items[0], std::vector<uint8_t>(sysex.begin() + 2, sysex.end()));
             EXPECT_EQ(r.items[1], std::vector<uint8_t>(escape.begin() + 2, escape.end()));
         }
+    }
+}
+
+// A count of 0x0FFFFFFF with all of its bytes there frames an item of 0x0FFFFFFF bytes and
+// the count's four: more than any count a writer writes can hold, so it cannot be copied. It
+// is a fault of the data, and nothing of it is delivered to a copy that would have to write
+// it. Each input is 256 MiB.
+class HugeItem : public SmfReader {
+public:
+    using SmfReader::SmfReader;
+    int delivered = 0;
+    std::string fault;
+    int sysex(int32_t, const uint8_t*) override { return ++delivered; }
+    int rawevent(int, int32_t, const uint8_t*) override { return ++delivered; }
+    int error(const char* message) override {
+        fault = message;
+        return 0;
+    }
+};
+
+TEST(LongItems, LargerThanAnyCountIsAFault) {
+    for (uint8_t status : {0xF0, 0xF7}) {
+        SCOPED_TRACE(status);
+        std::vector<uint8_t> file = hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 00 00 01 00 60   // format 0, 1 track
+            4D 54 72 6B 10 00 00 06                      // MTrk, 0x10000006 bytes
+            00 F0 FF FF FF 7F                            // delta, status, count 0x0FFFFFFF
+        )");
+        file[0x17] = status;
+        file.resize(file.size() + 0x0FFFFFFF, 0x00);
+        file.back() = 0xF7;
+        std::string path = scratchpath("huge.mid");
+        writefile(path, file);
+        file = std::vector<uint8_t>();
+        HugeItem r(path.c_str());
+        EXPECT_EQ(r.run(), 0);
+        EXPECT_EQ(r.delivered, 0);
+        EXPECT_EQ(r.fault, "end of sysex not found or sysex too large");
+        EXPECT_EQ(r.geteventpos(), 0x17);
+        std::remove(path.c_str());  // not left behind in the scratch folder
     }
 }
 
