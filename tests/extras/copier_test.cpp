@@ -289,7 +289,7 @@ TEST(CopierDest, ReadFailureLeavesACompleteFile) {
         4D 54 68 64 00 00 00 06  00 00 00 01 00 60
         4D 54 72 6B 00 00 00 08
         00 90 3C 40
-        10 FF 2F 00                                  // the delta read before the failure
+        00 FF 2F 00                                  // at the time of the last event written
     )")));
 }
 
