@@ -114,17 +114,17 @@ void SmfWriter::endoftrack() {
     pendingdelta_ += ticks;
 }
 
-// The pending delta becomes the distance from the last event written; deltatime() then adds
-// to it as ever. Outside a track the mark stays, and the next track starts at 0 anyway.
-void SmfWriter::settime(uint64_t ticks) {
-    SEQFILE_REQUIRE(f_ != nullptr);
-    SEQFILE_REQUIRE(ticks >= lasttime_);
+// settime() outside a track, where the mark stays (the next track starts at 0 anyway), or
+// for a step of 2^24 ticks or more past the time of the next event, which is warned about.
+// Out of line, so that settime() saves no registers for it. An open track implies an open
+// file, so the check for one is made here.
+[[gnu::noinline]] void SmfWriter::farstep(uint64_t step) {
+    SEQFILE_REQUIREIN("settime", f_ != nullptr);
     if (trackpos_ <= 0)
         return;
-    uint64_t next = lasttime_ + pendingdelta_;
-    if (ticks > next && ticks - next >= LARGEPAUSE)
+    if (step > pendingdelta_ && step - pendingdelta_ >= LARGEPAUSE)
         warning("generating unrealistic large pause");
-    pendingdelta_ = ticks - lasttime_;
+    pendingdelta_ = step;
 }
 
 uint64_t SmfWriter::gettime() const { return trackpos_ > 0 ? lasttime_ + pendingdelta_ : 0; }
