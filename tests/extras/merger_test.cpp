@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -639,6 +640,50 @@ TEST(MergeConstruction, EachRunReadsTheHeaderAgain) {
 // track 2 only ends, at tick 0 (4 bytes). At tick 256 the events up to tick 255 and the
 // next delta are read, 4 + 255 * 3 + 1 of track 1 and all of track 2: 774 of 1812; at tick
 // 512, 4 + 511 * 3 + 1 + 4 = 1542.
+// The time of every event of the merge: track and tick.
+class TimeMerger : public TrackMerger {
+public:
+    using TrackMerger::TrackMerger;
+    std::vector<std::pair<int, uint64_t>> events;
+    uint32_t largestdelta = 0;
+    int deltatime(uint32_t ticks) override {
+        largestdelta = ticks > largestdelta ? ticks : largestdelta;
+        return 1;
+    }
+    int timingclock() override { return add(); }
+    int songstop() override { return add(); }
+
+private:
+    int add() {
+        events.emplace_back(curtrack_, getticks());
+        return 1;
+    }
+};
+
+// Tracks longer than 2^32 ticks merge at their true times: track 2's last event, one tick
+// before track 1's, comes first, and no delivered delta passes four bytes.
+TEST(MergeTime, PastTwoToTheThirtyTwo) {
+    const uint64_t step = 0x0FFFFFFF;
+    std::string one, two;
+    for (int i = 0; i < 17; i++)
+        one += "FF FF FF 7F F8 ";  // a timing clock every 0x0FFFFFFF ticks
+    for (int i = 0; i < 16; i++)
+        two += "FF FF FF 7F F8 ";
+    two += "FF FF FF 7E FC ";  // a song stop at 17 steps less one tick
+    std::string path = scratchpath("input.mid");
+    writefile(path, smf(1, {hexbytes(one.c_str()), hexbytes(two.c_str())}));
+    TimeMerger merger(path.c_str());
+    EXPECT_EQ(merger.run(), 1);
+    ASSERT_EQ(merger.events.size(), 34u);
+    for (size_t i = 1; i < merger.events.size(); i++)
+        EXPECT_LE(merger.events[i - 1].second, merger.events[i].second) << i;
+    EXPECT_EQ(merger.events[32], std::make_pair(2, 17 * step - 1));
+    EXPECT_EQ(merger.events[33], std::make_pair(1, 17 * step));
+    EXPECT_EQ(merger.largestdelta, step);
+    EXPECT_EQ(merger.getoutcome(1)->state, TrackMerger::TRACKWHOLE);
+    EXPECT_EQ(merger.getoutcome(2)->state, TrackMerger::TRACKWHOLE);
+}
+
 TEST(MergeProgress, EveryStrideOfDistinctTimes) {
     ASSERT_EQ(TrackMerger::PROGRESSSTRIDE, 256);
     std::vector<uint8_t> track1 = hexbytes("00 90 3C 40");

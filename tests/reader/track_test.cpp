@@ -534,9 +534,9 @@ TEST(Damaged, HugeDeltas) {
     writefile(path, onetrack(events));
     Recorder<> r(path.c_str());
     EXPECT_EQ(r.run(), 1);
-    // 2000 * 0x0FFFFFFF ticks = 536870910000, modulo 2^32; at 96 ticks and 500000 us per
-    // quarter that is 2796202656250 ms, modulo 2^32.
-    EXPECT_EQ(r.getticks(), (uint32_t)(536870910000ULL % 4294967296ULL));
+    // 2000 * 0x0FFFFFFF ticks = 536870910000, whole; at 96 ticks and 500000 us per quarter
+    // that is 2796202656250 ms, modulo 2^32.
+    EXPECT_EQ(r.getticks(), 536870910000ULL);
     EXPECT_EQ(r.getmstime(), (uint32_t)(2796202656250ULL % 4294967296ULL));
 }
 
