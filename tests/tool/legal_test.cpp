@@ -14,8 +14,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes hex(const std::string& text) { return hexbytes(text.c_str()); }
-
 // count copies of the hex byte text, each followed by a space.
 std::string times(const char* byte, size_t count) {
     std::string s;

@@ -53,9 +53,6 @@ inline ProgramRun split(const std::vector<std::string>& args) {
     return runprogram(SPLITSEQ_PATH, args, scratchdir());
 }
 
-// hexbytes() for the tool tests' texts, which are often built as strings.
-inline std::vector<uint8_t> hex(const std::string& text) { return hexbytes(text.c_str()); }
-
 // The file splitseq writes for one track: the header of a format-0 file with one track at
 // division ticks per quarter, a track chunk, the tool's own tempo of 500000 at delta 0, and
 // then events, hex text as the track holds it after that tempo, its end of track included.
