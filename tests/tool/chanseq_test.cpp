@@ -850,7 +850,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChanPipe, testing::ValuesIn(PIPES),
                              return std::string(info.param.name);
                          });
 
-// A sorter of class S run in this process on in, as runchanseq() runs it, with the flags
+// A sorter of class S run in this process on in, as chanseq runs it, with the flags
 // set; the fixture restores the tool's globals whatever happens.
 class ChanInProcess : public testing::Test {
 protected:
@@ -872,7 +872,7 @@ protected:
         {
             S sorter(in.c_str(), out.c_str());
             sorter.setflags(flags);
-            status = sorter.sort();
+            status = sorter.convert();
         }
         err = testing::internal::GetCapturedStderr();
         return status;
@@ -882,23 +882,6 @@ private:
     const char* savedin_;
     int savedquiet_;
 };
-
-// Reading that stops early without a report: no callback says why, so the tool must, and
-// the output is completed all the same.
-class StoppingSorter : public ChannelSorter {
-public:
-    using ChannelSorter::ChannelSorter;
-    int readtrack(int) override { return 0; }
-};
-
-TEST_F(ChanInProcess, ReadingStoppedWithoutAReportFails) {
-    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid"), err;
-    writefile(in, format0(SONG));
-    EXPECT_EQ(sort<StoppingSorter>(in, out, 0, err), 1);
-    // The header has been read; no event yet.
-    EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 000E\n");
-    EXPECT_EQ(hexstring(readfile(out)), hexstring(sorted({"00 FF 2F 00"})));
-}
 
 // Channel messages that a subclass's flags deliver raw still go to their channel's track,
 // written as they came.

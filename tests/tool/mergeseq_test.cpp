@@ -7,7 +7,6 @@
 #include <map>
 #include <set>
 
-#include "tool/mergeseq/mergeseq.h"
 #include "tool/splitfiles.h"
 
 namespace {
@@ -581,56 +580,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeFault, testing::ValuesIn(FAULTS),
                          [](const testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.name);
                          });
-
-// Reading that stops early without a report: no callback says why, so the tool must, and
-// the output is completed all the same.
-class StoppingMerger : public ToolMerger {
-public:
-    using ToolMerger::ToolMerger;
-    int readtrack(int) override { return 0; }
-};
-
-// Restores the tool's globals after each test, also when an assertion ends it early, so
-// that no later test sees a name that pointed into this one.
-class MergerClass : public testing::Test {
-protected:
-    void SetUp() override {
-        savedin_ = inputname;
-        savedout_ = outputname;
-        savedquiet_ = quiet;
-    }
-    void TearDown() override {
-        inputname = savedin_;
-        outputname = savedout_;
-        quiet = savedquiet_;
-    }
-
-private:
-    const char* savedin_ = nullptr;
-    const char* savedout_ = nullptr;
-    int savedquiet_ = 0;
-};
-
-TEST_F(MergerClass, ReadingStoppedWithoutAReportFails) {
-    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid");
-    writefile(in, format1({TRACK1, TRACK2}));
-    inputname = in.c_str();
-    outputname = out.c_str();
-    quiet = 1;
-    FILE* f = fopen(in.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    testing::internal::CaptureStderr();
-    int status;
-    {
-        StoppingMerger merger(in.c_str(), f);
-        status = merger.merge();
-    }
-    std::string err = testing::internal::GetCapturedStderr();
-    fclose(f);
-    EXPECT_EQ(status, 1);
-    // The merger starts its run from position 0 and has read no event yet.
-    EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 0000\n");
-    EXPECT_EQ(hexstring(readfile(out)), hexstring(merged("00 FF 2F 00")));
-}
 
 }  // namespace

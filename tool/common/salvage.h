@@ -7,7 +7,21 @@
 
 #include <cstdio>
 
-#include "tool/common/cli.h"
+#include "tool/common/reader.h"
+
+// The channel prefix and port events that a tool leaves out of its tracks, each kind warned
+// about once through the reader's warning(): the first channel prefix, and a port other
+// than the first one named. Port events that all name one port are left out silently.
+class LeftOutEvents {
+public:
+    void channelprefix(SmfReader& reader);
+    void port(SmfReader& reader, int port);
+
+private:
+    int16_t firstport_ = -1;  // the first port named, -1 none
+    uint8_t portwarned_ = 0;
+    uint8_t prefixwarned_ = 0;
+};
 
 // A tool's reader over TrackMerger that salvages a damaged input: a fault is kept, with its
 // track, position and time, and the merge goes on with the other tracks, so that the output
@@ -102,7 +116,7 @@ protected:
         if (report())
             status = 1;
         else if (!ok && output)
-            showreadstopped(*this);
+            this->showstopped();
         if (!ok)
             status = 1;
         if (status == 0)
