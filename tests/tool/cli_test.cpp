@@ -39,14 +39,14 @@ const ProgramRow PROGRAMS[] = {
      "-o", "-tempomap"},
     {"mergeseq", MERGESEQ_PATH, "-o",
      "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
-     "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
+     "usage: mergeseq [-q] [-o out.mid | -d DIR] midi1fmt.mid...\n"
      "-q\tbe quiet\n"
      "-o out.mid\twrites the merged sequence to out.mid\n"
      "-d DIR\twrites each merged sequence to DIR under its input's name\n",
      "-prefix", nullptr, true},
     {"chanseq", CHANSEQ_PATH, "-o",
      "chanseq puts each channel of a midi0 sequence on a track of its own\n"
-     "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+     "usage: chanseq [-q] [-o out.mid | -d DIR] midi0fmt.mid...\n"
      "-q\tbe quiet\n"
      "-o out.mid\twrites the midi1 sequence to out.mid\n"
      "-d DIR\twrites each midi1 sequence to DIR under its input's name\n",

@@ -11,7 +11,7 @@ static const char* chandir = nullptr;
 const ToolCommand chancommand = {
     "chanseq",
     "chanseq puts each channel of a midi0 sequence on a track of its own\n"
-    "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+    "usage: chanseq [-q] [-o out.mid | -d DIR] midi0fmt.mid...\n"
     "-q\tbe quiet\n"
     "-o out.mid\twrites the midi1 sequence to out.mid\n"
     "-d DIR\twrites each midi1 sequence to DIR under its input's name\n",

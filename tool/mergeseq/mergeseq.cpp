@@ -7,7 +7,7 @@ static const char* outputdir = nullptr;
 const ToolCommand mergecommand = {
     "mergeseq",
     "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
-    "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
+    "usage: mergeseq [-q] [-o out.mid | -d DIR] midi1fmt.mid...\n"
     "-q\tbe quiet\n"
     "-o out.mid\twrites the merged sequence to out.mid\n"
     "-d DIR\twrites each merged sequence to DIR under its input's name\n",
