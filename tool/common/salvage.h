@@ -63,13 +63,13 @@ public:
     // with zero values or no data; it was not read, so these leave it out. No other event
     // comes after a fault of its track.
     int metaevent(int type, int32_t length, const uint8_t* data) override {
-        return cutoff() ? 1 : Reader::metaevent(type, length, data);
+        return pastfault() ? 1 : Reader::metaevent(type, length, data);
     }
     int textevent(int type, int32_t length, const char* name, const uint8_t* data) override {
-        return cutoff() ? 1 : Reader::textevent(type, length, name, data);
+        return pastfault() ? 1 : Reader::textevent(type, length, name, data);
     }
-    int seqnumber(int number) override { return cutoff() ? 1 : Reader::seqnumber(number); }
-    int tempo(uint32_t msperbeat) override { return cutoff() ? 1 : Reader::tempo(msperbeat); }
+    int seqnumber(int number) override { return pastfault() ? 1 : Reader::seqnumber(number); }
+    int tempo(uint32_t msperbeat) override { return pastfault() ? 1 : Reader::tempo(msperbeat); }
 
     // The input's ends are left out: the tools end each output track themselves, at the
     // latest time of any input track, with the delta that waited after its last event.
@@ -80,12 +80,12 @@ public:
     // port event would name the port of one input track only. After a fault of their track,
     // silently.
     int channelprefix(int) override {
-        if (!cutoff())
+        if (!pastfault())
             leftout_.channelprefix(*this);
         return 1;
     }
     int port(int port) override {
-        if (!cutoff())
+        if (!pastfault())
             leftout_.port(*this, port);
         return 1;
     }
@@ -100,7 +100,7 @@ public:
 protected:
     // 1 while the current event belongs to a track that has met its fault: a tool's own
     // overrides of the events above leave it out too.
-    int cutoff() const {
+    int pastfault() const {
         return this->curtrack_ >= 1 && this->curtrack_ <= TrackMerger::MAXTRACKS &&
                faults_[this->curtrack_].ended;
     }
