@@ -1,4 +1,4 @@
-// Files the format allows that older readers refused or misframed: chunks of unknown type,
+// Files the format allows that a reader can easily refuse or misframe: chunks of unknown type,
 // longer headers, escapes, sysex packets and counts, items longer than the window, a RIFF
 // wrapper. Each legal input goes through the reader, the copier, the merger and both tools;
 // the refused ones are refused by each of them with the same text.

@@ -42,8 +42,8 @@ public:
     // remained, so every output has exactly one, at the time the track ended.
     int endoftrack() override;
     // Each output is a single-track sequence of its own: the track's key signature,
-    // sequence number, SMPTE offset, channel prefix, port and reset messages have always
-    // been left out of it, and stay out so that every output keeps its bytes.
+    // sequence number, SMPTE offset, channel prefix, port and reset messages are left out
+    // of it.
     int keysig(int sharps, int minor) override;
     int seqnumber(int number) override;
     int smpteoffset(int hours, int minutes, int seconds, int frames, int fractions) override;
