@@ -108,9 +108,10 @@ int ChannelSorter::header(int format, int ntracks, int division) {
     return startoutput(1, division) != nullptr;
 }
 
+// A delta of 0, which most events at one time have, changes nothing.
 int ChannelSorter::deltatime(uint32_t ticks) {
     SmfWriter* out = getdest();
-    if (out != nullptr)
+    if (ticks != 0 && out != nullptr)
         out->deltatime(ticks);
     return 1;
 }

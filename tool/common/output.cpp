@@ -142,11 +142,16 @@ FILE* openspool() {
     const char* dir = getenv("TMPDIR");
     if (dir == nullptr || dir[0] == 0)
         dir = "/tmp";
-    std::string path = std::string(dir) + "/seqfile-XXXXXX";
-    int fd = mkstemp(&path[0]);
+    char path[4096];
+    int len = snprintf(path, sizeof path, "%s/seqfile-XXXXXX", dir);
+    int fd = -1;
+    if (len < 0 || (size_t)len >= sizeof path)
+        errno = ENAMETOOLONG;
+    else
+        fd = mkstemp(path);
     FILE* f = nullptr;
     if (fd >= 0) {
-        unlink(path.c_str());
+        unlink(path);
         f = fdopen(fd, "w+b");
         if (f == nullptr) {
             int error = errno;
