@@ -28,8 +28,9 @@ static const long TRACKDATA = 14 + 8;
 static const long ENDOFTRACK = 4;
 
 // The copy back from a channel track's file goes in blocks larger than the writer's buffer,
-// which the writer then writes through.
-static const size_t COPYBLOCK = 64 * WINDOWSIZE;
+// which the writer then writes through. The reads come out of the track's stream buffer,
+// which sets their size; a block as large would only be memory of its own.
+static const size_t COPYBLOCK = 16 * WINDOWSIZE;
 
 // "temporary file: TEXT" for errno, after the input's name in a run of several inputs.
 static void showtemperror() {
