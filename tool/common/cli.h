@@ -30,6 +30,9 @@ struct ToolCommand {
     // receives the argument after -d DIR. Its command line then takes more than one file
     // name with -d and "-" as a file name, and refuses an option after a file name.
     const char** outdir = nullptr;
+    // With -d, the extension that replaces the input's in the output's name (".txt"), or
+    // null: the output takes the input's base name as it is.
+    const char* outext = nullptr;
 };
 
 // Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]
@@ -50,7 +53,8 @@ int parseargs(int argc, char** argv, const ToolCommand& command);
 typedef int (*ToolRun)(FILE* in, const char* output);
 
 // The whole main of a tool with command.outdir: parses the command line, then runs each
-// input through run, into *command.param or with -d into DIR/<the input's base name>, after
+// input through run, into *command.param or with -d into DIR/<the input's base name> (its
+// extension replaced by command.outext when there is one), after
 // a FIFO check (checkinputname()). "-" as the input is standard input, copied into a
 // temporary file first unless it is a regular file. With -d, DIR must be a folder, the run
 // goes on to the next input after one that failed, an output that is one of the inputs or that an
