@@ -134,6 +134,11 @@ int maketemp(char* path, size_t size);
 // is made only of a complete file: after a failed write nothing reaches the destination.
 int finishoutput(SmfWriter* out);
 
+// Closes out and leaves nothing of it: a temporary file is not copied to its destination,
+// and a file created by its name is removed. For an output found to be wrong before it was
+// complete.
+void discardoutput(SmfWriter* out);
+
 // For a tool that reads the merged stream of TrackMerger, from its header(): 1 after the
 // message on standard error when the input is of format 2 or has a track count the merger
 // refuses, else 0. takes ends the message of too many tracks, "This file has N tracks;
