@@ -44,6 +44,7 @@ public:
     }
 
     void trackstart(int track) override {
+        omit_ = 1;
         out_.number((uint64_t)track);
         out_.put(" track\n");
     }
@@ -67,6 +68,7 @@ public:
 
 private:
     char notes_[128][5];
+    uint8_t omit_ = 1;  // whether the track's plain lines leave a repeated status out
 
     void field(const char* text) {
         out_.put(' ');
@@ -242,13 +244,17 @@ void TextForm::counted(const char* name, const DumpEvent& e) {
 
 void TextForm::marks(const DumpEvent& e) {
     if (e.status < 0xF0) {
-        // The plain line leaves the status out where the last event was a channel message of
-        // the same status and the first data byte allows it.
-        bool plain = e.follows && e.data[0] < 0x80;
-        if (e.running && !plain)
+        // Where the last event was a channel message of the same status and the first data
+        // byte allows it, the plain line does what the last such line of the track did, and
+        // leaves the status out at the first; a mark says where that changes. Elsewhere the
+        // plain line has its status byte.
+        if (e.follows && e.data[0] < 0x80) {
+            if (e.running != omit_)
+                out_.put(e.running ? " running" : " status");
+            omit_ = e.running;
+        } else if (e.running) {
             out_.put(" running");
-        else if (!e.running && plain)
-            out_.put(" status");
+        }
     }
     if (e.deltabytes > varlensize(e.delta) || (e.deltabytes == 4 && e.deltaraw[3] >= 0x80)) {
         uint8_t raw[4];

@@ -146,6 +146,7 @@ void SmfBuilder::trackstart() {
     tick_ = 0;
     running_ = -1;
     last_ = -1;
+    omit_ = 1;
     w_.trackstart();
 }
 
@@ -197,9 +198,19 @@ void SmfBuilder::message(uint64_t tick, const std::vector<uint8_t>* given, uint8
                          const uint8_t* data, int running, int keepstatus) {
     delta(tick, given);
     int count = (status & 0xE0) == 0xC0 ? 1 : 2;
-    // The reader continues its running status at a data byte below 0x80.
+    // The reader continues its running status at a data byte below 0x80. After a channel
+    // message of the same status the track's way holds until a mark changes it.
     int can = running_ == status && data[0] < 0x80;
-    int omit = !keepstatus && can && (running || last_ == status);
+    int omit;
+    if (can && last_ == status) {
+        if (keepstatus)
+            omit_ = 0;
+        else if (running)
+            omit_ = 1;
+        omit = omit_;
+    } else {
+        omit = can && running && !keepstatus;
+    }
     if (!omit)
         ev_.push_back(status);
     ev_.insert(ev_.end(), data, data + count);

@@ -79,8 +79,10 @@ public:
     // An event at tick: its delta, given as its bytes by delta (null: the shortest form,
     // also when the bytes are not a delta of that value), then its bytes.
     // A channel message: status and its data; running asks for the status to be left out,
-    // which is done where the reader would take the event so, and status for it to stand,
-    // else the plain rule leaves it out after a channel message of the same status.
+    // which is done where the reader would take the event so, and status for it to stand.
+    // After a channel message of the same status either one sets the track's way, which
+    // holds for the events after it without a mark (at first: left out); elsewhere the
+    // status stands unless running asks.
     void message(uint64_t tick, const std::vector<uint8_t>* delta, uint8_t status,
                  const uint8_t* data, int running, int keepstatus);
     // Any other status, F2 and F3 and the one-byte system messages.
@@ -121,6 +123,7 @@ private:
     uint64_t tick_ = 0;
     int16_t running_ = -1;  // the reader's running status in the track
     int16_t last_ = -1;     // the last event's status when it was a channel message
+    uint8_t omit_ = 1;      // whether a status repeated after one leaves it out
     uint8_t tail_[3] = {};  // the last lead bytes, for an "MThd" across two lines
     int taillen_ = 0;
     int64_t needsize_ = 0;  // a short tempo event reads this far
