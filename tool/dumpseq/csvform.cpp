@@ -41,8 +41,7 @@ public:
     void endoffile() override { out_.put("0, 0, End_of_file\n"); }
     void fault(int track, int32_t pos, const char* text) override {
         char line[120];
-        snprintf(line, sizeof line, "# fault in track %d at byte 0x%04lX: %s\n", track,
-                 (unsigned long)pos, text);
+        snprintf(line, sizeof line, "# %s in track %d at byte %ld\n", text, track, (long)pos);
         out_.put(line);
     }
     void event(const DumpEvent& e) override;

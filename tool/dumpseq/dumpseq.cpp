@@ -217,6 +217,7 @@ int Dumper::rawevent(int status, int32_t length, const uint8_t* data) {
 void Dumper::setfault(int track, int32_t pos, const char* text) {
     faulted_ = 1;
     faulttrack_ = track;
+    faultpos_ = pos;
     snprintf(fault_, sizeof fault_, "%s", text);
     form_.fault(track, pos, text);
 }
@@ -287,8 +288,11 @@ int rundump(FILE* in, const char* output) {
     }
     if (!ok) {
         showlabel(stderr);
-        fprintf(stderr, "%s: track %d, byte 0x%04lX: %s\n", inputname, dumper.getfaulttrack(),
-                (unsigned long)dumper.geteventpos(), dumper.getfault());
+        if (dumper.getfaulttrack() > 0)
+            fprintf(stderr, "%s: %s in track %d at byte %ld\n", inputname, dumper.getfault(),
+                    dumper.getfaulttrack(), (long)dumper.getfaultpos());
+        else
+            fprintf(stderr, "%s: %s\n", inputname, dumper.getfault());
         return 1;
     }
     return 0;

@@ -109,6 +109,7 @@ public:
     int progress(int percent) override;
 
     int getfaulttrack() const { return faulttrack_; }
+    int32_t getfaultpos() const { return faultpos_; }
     // The fault's text, empty when there was none.
     const char* getfault() const { return fault_; }
 
@@ -123,6 +124,7 @@ private:
     int16_t laststatus_ = -1;  // the track's last event, if a channel message, else -1
     uint8_t faulted_ = 0;
     int faulttrack_ = 0;
+    int32_t faultpos_ = 0;
     char fault_[64] = {};
     // The input's bytes from pos to end, in items of HEXLINE bytes.
     void copybytes(const char* item, int64_t pos, int64_t end);

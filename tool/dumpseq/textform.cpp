@@ -58,7 +58,7 @@ public:
 
     void fault(int track, int32_t pos, const char* text) override {
         char where[48];
-        snprintf(where, sizeof where, "fault track %d byte 0x%04lX ", track, (unsigned long)pos);
+        snprintf(where, sizeof where, "fault track %d byte %ld ", track, (long)pos);
         out_.put(where);
         out_.quoted((const uint8_t*)text, (int32_t)strlen(text));
         out_.put('\n');
