@@ -71,7 +71,10 @@ int TextLines::field(const char*& start, size_t& len) {
     return 1;
 }
 
-void TextLines::fail(const std::string& text) const { throw TextError{line_, text}; }
+// Before any line, the fault is the first line's: an empty text.
+void TextLines::fail(const std::string& text) const {
+    throw TextError{line_ > 0 ? line_ : 1, text};
+}
 
 namespace {
 
