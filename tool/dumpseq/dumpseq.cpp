@@ -34,30 +34,48 @@ struct DumpStop {};
 
 }  // namespace
 
-void TextOut::put(const char* text) {
-    size_t n = strlen(text);
-    if (len_ + n > sizeof buf_)
-        flush();
-    if (n > sizeof buf_) {
-        if (fwrite(text, 1, n, f_) != n)
-            failed_ = 1;
-        return;
-    }
-    memcpy(buf_ + len_, text, n);
-    len_ += n;
+void TextOut::write(const char* text, size_t n) {
+    if (fwrite(text, 1, n, f_) != n)
+        failed_ = 1;
 }
 
+// Two digits a step from a table, in 32 bits where the value fits: most numbers of a dump
+// are below 100, and the rest are ticks.
 void TextOut::number(uint64_t value) {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    if (len_ + (size_t)n > sizeof buf_)
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (len_ + 20 > sizeof buf_)
         flush();
-    while (n > 0)
-        buf_[len_++] = digits[--n];
+    char* p = buf_ + len_;
+    if (value < 10) {
+        *p = (char)('0' + value);
+        len_++;
+        return;
+    }
+    if (value < 100) {
+        memcpy(p, pairs + 2 * value, 2);
+        len_ += 2;
+        return;
+    }
+    int n = 3;
+    for (uint64_t bound = 1000; n < 20 && value >= bound; bound *= 10)
+        n++;
+    char* q = p + n;
+    while (value >= 100) {
+        uint64_t rest = value / 100;
+        q -= 2;
+        memcpy(q, pairs + 2 * (value - rest * 100), 2);
+        value = rest;
+    }
+    if (value < 10) {
+        *--q = (char)('0' + value);
+    } else {
+        q -= 2;
+        memcpy(q, pairs + 2 * value, 2);
+    }
+    len_ += (size_t)n;
 }
 
 void TextOut::signednumber(int64_t value) {

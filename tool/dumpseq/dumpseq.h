@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "tool/common/cli.h"
 
@@ -28,7 +29,18 @@ public:
             flush();
         buf_[len_++] = c;
     }
-    void put(const char* text);
+    // Inline, so that the length of a literal is known where it is written.
+    void put(const char* text) { put(text, strlen(text)); }
+    void put(const char* text, size_t n) {
+        if (len_ + n > sizeof buf_)
+            flush();
+        if (n > sizeof buf_) {
+            write(text, n);
+            return;
+        }
+        memcpy(buf_ + len_, text, n);
+        len_ += n;
+    }
     void number(uint64_t value);
     void signednumber(int64_t value);
     // Two upper-case hexadecimal digits per byte, without separators; "-" for none.
@@ -43,6 +55,7 @@ public:
 private:
     FILE* f_;
     char buf_[64 * 1024];
+    void write(const char* text, size_t n);
     size_t len_ = 0;
     uint8_t failed_ = 0;
 };
