@@ -45,29 +45,28 @@ int TextLines::next() {
 
 int TextLines::field(const char*& start, size_t& len) {
     const char* p = p_;
-    while (p < end_ && (*p == ' ' || *p == '\t'))
+    const char* const end = end_;
+    while (p != end && (*p == ' ' || *p == '\t'))
         p++;
-    if (p == end_ || *p == '#') {
-        p_ = end_;
+    if (p == end || *p == '#') {
+        p_ = end;
         return 0;
     }
-    start = p;
+    const char* first = p;
     if (*p == '"') {
         p++;
-        while (p < end_ && *p != '"') {
-            if (*p == '\\' && p + 1 < end_)
-                p++;
-            p++;
-        }
-        if (p == end_)
+        while (p != end && *p != '"')
+            p += *p == '\\' && p + 1 != end ? 2 : 1;
+        if (p == end)
             fail("a string without its closing quote");
         p++;
     } else {
-        while (p < end_ && *p != ' ' && *p != '\t')
+        while (p != end && *p != ' ' && *p != '\t')
             p++;
     }
-    len = (size_t)(p - start);
     p_ = p;
+    start = first;
+    len = (size_t)(p - first);
     return 1;
 }
 
@@ -78,32 +77,53 @@ void TextLines::fail(const std::string& text) const {
 
 namespace {
 
+// A field of the current line, in place: the line's buffer outlives it until the next line.
+struct View {
+    const char* p = nullptr;
+    size_t n = 0;
+
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    char operator[](size_t i) const { return p[i]; }
+    View substr(size_t at, size_t len = std::string::npos) const {
+        if (at > n)
+            at = n;
+        return View{p + at, len < n - at ? len : n - at};
+    }
+    size_t find(char c) const {
+        const void* at = memchr(p, c, n);
+        return at == nullptr ? std::string::npos : (size_t)((const char*)at - p);
+    }
+    bool operator==(const char* text) const {
+        size_t len = strlen(text);
+        return len == n && memcmp(p, text, n) == 0;
+    }
+    bool operator!=(const char* text) const { return !(*this == text); }
+    const char* begin() const { return p; }
+    const char* end() const { return p + n; }
+    std::string str() const { return std::string(p, n); }
+};
+
+std::string operator+(const std::string& a, View b) { return a + b.str(); }
+
 // The fields of one line of the text form, read in order.
 class Fields {
 public:
     explicit Fields(TextLines& lines) : lines_(lines) {}
 
     // The next field, or a fault naming what was expected.
-    std::string take(const char* what) {
-        const char* s;
-        size_t len;
-        if (!lines_.field(s, len))
+    View take(const char* what) {
+        View v;
+        if (!lines_.field(v.p, v.n))
             lines_.fail(std::string("missing ") + what);
-        return std::string(s, len);
+        return v;
     }
-    int more(std::string& out) {
-        const char* s;
-        size_t len;
-        if (!lines_.field(s, len))
-            return 0;
-        out.assign(s, len);
-        return 1;
-    }
+    int more(View& out) { return lines_.field(out.p, out.n); }
     uint64_t number(const char* what, uint64_t lo, uint64_t hi) {
         return checked(take(what), what, lo, hi);
     }
     int64_t signednumber(const char* what, int64_t lo, int64_t hi) {
-        std::string f = take(what);
+        View f = take(what);
         int minus = !f.empty() && f[0] == '-';
         uint64_t v = digits(minus ? f.substr(1) : f, what, f);
         if (v > (uint64_t)INT64_MAX)
@@ -113,13 +133,13 @@ public:
             range(what, f, lo, hi);
         return s;
     }
-    uint64_t checked(const std::string& f, const char* what, uint64_t lo, uint64_t hi) {
+    uint64_t checked(View f, const char* what, uint64_t lo, uint64_t hi) {
         uint64_t v = digits(f, what, f);
         if (v < lo || v > hi)
             range(what, f, (int64_t)lo, (int64_t)hi);
         return v;
     }
-    void hex(const std::string& f, std::vector<uint8_t>& out, const char* what) {
+    void hex(View f, std::vector<uint8_t>& out, const char* what) {
         out.clear();
         if (f == "-")
             return;
@@ -133,7 +153,7 @@ public:
             out.push_back((uint8_t)(hi << 4 | lo));
         }
     }
-    void quoted(const std::string& f, std::vector<uint8_t>& out, const char* what) {
+    void quoted(View f, std::vector<uint8_t>& out, const char* what) {
         out.clear();
         if (f.size() < 2 || f[0] != '"')
             lines_.fail(std::string(what) + " must be a quoted string");
@@ -156,9 +176,9 @@ public:
         }
     }
     void end() {
-        std::string extra;
+        View extra;
         if (more(extra))
-            lines_.fail("a field too many: " + extra);
+            lines_.fail("a field too many: " + extra.str());
     }
 
 private:
@@ -173,7 +193,7 @@ private:
             return c - 'a' + 10;
         return -1;
     }
-    uint64_t digits(const std::string& f, const char* what, const std::string& shown) {
+    uint64_t digits(View f, const char* what, View shown) {
         if (f.empty() || f.size() > 19)
             bad(what, shown, f.size() > 19);
         uint64_t v = 0;
@@ -184,12 +204,12 @@ private:
         }
         return v;
     }
-    [[noreturn]] void bad(const char* what, const std::string& f, bool large) {
+    [[noreturn]] void bad(const char* what, View f, bool large) {
         if (large)
             lines_.fail(std::string(what) + " " + f + " out of range");
         lines_.fail(std::string(what) + " is not a number: " + f);
     }
-    [[noreturn]] void range(const char* what, const std::string& f, int64_t lo, int64_t hi) {
+    [[noreturn]] void range(const char* what, View f, int64_t lo, int64_t hi) {
         lines_.fail(std::string(what) + " " + f + " out of range " + std::to_string(lo) + " to " +
                     std::to_string(hi));
     }
@@ -203,11 +223,11 @@ struct Marks {
     std::vector<uint8_t> delta, length, count;
 
     void read(Fields& in, TextLines& lines, uint8_t allowed) {
-        std::string m;
+        View m;
         while (in.more(m)) {
             size_t eq = m.find('=');
-            std::string name = m.substr(0, eq == std::string::npos ? m.size() : eq + 1);
-            std::string value = eq == std::string::npos ? "" : m.substr(eq + 1);
+            View name = m.substr(0, eq == std::string::npos ? m.size() : eq + 1);
+            View value = eq == std::string::npos ? View() : m.substr(eq + 1);
             if (name == "running" && (allowed & RUNNING) && !running) {
                 running = 1;
             } else if (name == "status" && (allowed & STATUS) && !status) {
@@ -222,7 +242,7 @@ struct Marks {
                 in.hex(value, count, "count=");
                 hascount = 1;
             } else {
-                lines.fail("mark " + m + " does not belong here");
+                lines.fail("mark " + m.str() + " does not belong here");
             }
         }
         if (running && status)
@@ -231,9 +251,9 @@ struct Marks {
     const std::vector<uint8_t>* givendelta() const { return hasdelta ? &delta : nullptr; }
 };
 
-int lookup(const char* const* names, int count, const std::string& name) {
+int lookup(const char* const* names, int count, View name) {
     for (int i = 0; i < count; i++) {
-        if (names[i] != nullptr && name == names[i])
+        if (names[i] != nullptr && names[i][0] == name.p[0] && name == names[i])
             return i;
     }
     return -1;
@@ -242,9 +262,9 @@ int lookup(const char* const* names, int count, const std::string& name) {
 // The note's number and its name, which must agree.
 int takenote(Fields& in, TextLines& lines, const char* names[128]) {
     int n = (int)in.number("note", 0, 127);
-    std::string name = in.take("note name");
+    View name = in.take("note name");
     if (name != names[n])
-        lines.fail("note " + std::to_string(n) + " is " + names[n] + ", not " + name);
+        lines.fail("note " + std::to_string(n) + " is " + names[n] + ", not " + name.str());
     return n;
 }
 
@@ -270,27 +290,27 @@ private:
     Marks marks_;
 
     void event(uint64_t tick);
-    void meta(uint64_t tick, const std::string& name);
+    void meta(uint64_t tick, View name);
 };
 
 void TextReader::read() {
     if (!lines_.next())
         lines_.fail("an empty text: the first line is seqtext 1");
     {
-        std::string form, version;
+        View form, version;
         if (!in_.more(form) || form != "seqtext")
             lines_.fail("not a seqtext text: the first line is seqtext 1");
         if (!in_.more(version) || version != "1")
-            lines_.fail("seqtext version " + version + ": undumpseq reads version 1");
+            lines_.fail("seqtext version " + version.str() + ": undumpseq reads version 1");
         in_.end();
     }
-    std::string first;
+    View first;
     while (lines_.next()) {
         if (!in_.more(first))
             continue;  // a blank line or a comment
         if (first[0] >= '0' && first[0] <= '9') {
             long track = (long)in_.checked(first, "track", 1, 65535);
-            std::string what = in_.take("tick, track or end");
+            View what = in_.take("tick, track or end");
             if (what == "track") {
                 in_.end();
                 if (track_ != 0)
@@ -321,7 +341,8 @@ void TextReader::read() {
             lines_.fail("track " + std::to_string(track_) + " does not end");
         if (first == "lead" || first == "headerdata" || first == "chunkdata" ||
             first == "trailing") {
-            in_.hex(in_.take("bytes"), data_, first.c_str());
+            std::string item = first.str();
+            in_.hex(in_.take("bytes"), data_, item.c_str());
             in_.end();
             if (first == "lead")
                 b_.lead(data_);
@@ -345,7 +366,7 @@ void TextReader::read() {
         } else if (first == "fault") {
             lines_.fail("a fault line: the text of a damaged file, which has no file to give");
         } else {
-            lines_.fail("unknown item " + first);
+            lines_.fail("unknown item " + first.str());
         }
     }
     if (track_ != 0)
@@ -354,7 +375,7 @@ void TextReader::read() {
 }
 
 void TextReader::event(uint64_t tick) {
-    std::string name = in_.take("event");
+    View name = in_.take("event");
     marks_ = Marks();
     int kind = lookup(channelnames, 7, name);
     if (kind >= 0) {
@@ -399,7 +420,7 @@ void TextReader::event(uint64_t tick) {
         return;
     }
     if (name == "sysex" || name == "escape") {
-        in_.hex(in_.take("bytes"), data_, name.c_str());
+        in_.hex(in_.take("bytes"), data_, name == "sysex" ? "sysex" : "escape");
         marks_.read(in_, lines_, Marks::COUNT);
         b_.counted(tick, marks_.givendelta(), name == "sysex" ? 0xF0 : 0xF7, data_,
                    marks_.hascount ? &marks_.count : nullptr);
@@ -425,10 +446,10 @@ void TextReader::event(uint64_t tick) {
     meta(tick, name);
 }
 
-void TextReader::meta(uint64_t tick, const std::string& name) {
+void TextReader::meta(uint64_t tick, View name) {
     int type = lookup(textnames, 8, name);
     if (type >= 0) {
-        in_.quoted(in_.take("text"), data_, name.c_str());
+        in_.quoted(in_.take("text"), data_, textnames[type]);
     } else if (name == "meta") {
         std::vector<uint8_t> t;
         in_.hex(in_.take("meta type"), t, "meta type");
@@ -443,7 +464,7 @@ void TextReader::meta(uint64_t tick, const std::string& name) {
                 m = &n;
         }
         if (m == nullptr)
-            lines_.fail("unknown event " + name);
+            lines_.fail("unknown event " + name.str());
         type = m->type;
         data_.clear();
         switch (type) {
@@ -485,14 +506,14 @@ void TextReader::meta(uint64_t tick, const std::string& name) {
             }
             case 0x59: {
                 int64_t sharps = in_.signednumber("sharps", -7, 7);
-                std::string mode = in_.take("major or minor");
+                View mode = in_.take("major or minor");
                 if (mode != "major" && mode != "minor")
-                    lines_.fail("key mode " + mode + ": major or minor");
+                    lines_.fail("key mode " + mode.str() + ": major or minor");
                 data_ = {(uint8_t)(int8_t)sharps, (uint8_t)(mode == "minor")};
                 break;
             }
             case 0x7F:
-                in_.hex(in_.take("bytes"), data_, name.c_str());
+                in_.hex(in_.take("bytes"), data_, "sequencer-specific");
                 break;
             default:  // end-of-track
                 break;
