@@ -44,6 +44,7 @@ void fuzzdump(const uint8_t* data, size_t size) {
     std::string inpath = scratchinput(bytes);
     std::string text = dir + "/in.txt", back = dir + "/back.mid";
     quiet = 1;
+    bool past = false;  // the text form met an event past its track's end
     for (int csv = 0; csv < 2; csv++) {
         csvform = csv;
         inputname = inpath.c_str();
@@ -52,7 +53,7 @@ void fuzzdump(const uint8_t* data, size_t size) {
         CHECK(readfile(inpath) == bytes, "the input was changed");
         bool whole = readswhole(inpath);
         if (csv) {
-            CHECK(!whole || status == 0, "dumpseq -csv failed on a file that reads whole");
+            CHECK(!whole || past || status == 0, "dumpseq -csv failed on a file that reads whole");
             continue;
         }
         if (!whole) {
@@ -63,8 +64,8 @@ void fuzzdump(const uint8_t* data, size_t size) {
             // The one fault of dumpseq's own: an event read past its track's end.
             std::vector<uint8_t> t = readfile(text);
             std::string s(t.begin(), t.end());
-            CHECK(s.find("\"event runs past the end of its track\"\n") != std::string::npos,
-                  "dumpseq failed on a file that reads whole");
+            past = s.find("\"event runs past the end of its track\"\n") != std::string::npos;
+            CHECK(past, "dumpseq failed on a file that reads whole");
             continue;
         }
         csvinput = 0;
