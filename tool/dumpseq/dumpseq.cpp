@@ -305,7 +305,7 @@ int rundump(FILE* in, const char* output) {
         return 1;
     }
     if (!ok) {
-        showlabel(stderr);
+        // The message names the input itself, as the merging tools' do.
         if (dumper.getfaulttrack() > 0)
             fprintf(stderr, "%s: %s in track %d at byte %ld\n", inputname, dumper.getfault(),
                     dumper.getfaulttrack(), (long)dumper.getfaultpos());
