@@ -566,7 +566,7 @@ int runundump(FILE* in, const char* output) {
                 status = 1;
         } catch (const TextError& e) {
             discardoutput(out);
-            showlabel(stderr);
+            // NAME:LINE names the input itself, in a run of several too.
             fprintf(stderr, "%s:%ld: %s\n", inputname, e.line, e.text.c_str());
             status = 1;
         }
