@@ -183,6 +183,7 @@ int Dumper::header(int format, int ntracks, int division) {
 }
 
 int Dumper::trackstart(int track, uint32_t length, int) {
+    intrack_ = 1;
     chunkend_ = (int64_t)filepos_ + length;
     tick_ = 0;
     laststatus_ = -1;
@@ -191,6 +192,7 @@ int Dumper::trackstart(int track, uint32_t length, int) {
 }
 
 int Dumper::trackend(int track) {
+    intrack_ = 0;
     form_.trackend(track, tick_);
     return 1;
 }
@@ -240,7 +242,13 @@ void Dumper::setfault(int track, int32_t pos, const char* text) {
     form_.fault(track, pos, text);
 }
 
+// Where the input goes on past the track's chunk, an end of the input met inside an event
+// is an event that ran past the chunk, which the plain reader would not have read so far:
+// a meta event whose data it skips.
 int Dumper::error(const char* message) {
+    if (intrack_ && chunkend_ < getsize() && eventpos_ < chunkend_ &&
+        strcmp(message, "unexpected end of file") == 0)
+        message = "event runs past the end of its track";
     setfault(curtrack_, geteventpos(), message);
     throw DumpStop();
 }

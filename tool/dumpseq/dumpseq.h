@@ -130,6 +130,7 @@ private:
     DumpForm& form_;
     int32_t headerpos_ = -1;
     int64_t chunkend_ = 0;  // the end of the track being read
+    uint8_t intrack_ = 0;
     uint64_t tick_ = 0;
     uint32_t delta_ = 0;
     uint8_t deltabytes_ = 0;

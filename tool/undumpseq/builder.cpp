@@ -78,7 +78,8 @@ void SmfBuilder::lead(const std::vector<uint8_t>& bytes) {
             lines_.fail("lead holds MThd, which the reader would take for the header");
     }
     taillen_ = (int)std::min<size_t>(3, all.size());
-    memcpy(tail_, all.data() + all.size() - taillen_, (size_t)taillen_);
+    for (int i = 0; i < taillen_; i++)
+        tail_[i] = all[all.size() - (size_t)taillen_ + (size_t)i];
     w_.putbytes((int32_t)bytes.size(), bytes.data());
 }
 
@@ -273,6 +274,9 @@ void SmfBuilder::counted(uint64_t tick, const std::vector<uint8_t>* given, uint8
         if (count != nullptr && count->size() == 4 && (*count)[3] >= 0x80)
             lines_.fail("escape count that does not count its bytes");
     } else {
+        // F0 alone would take the bytes after it for its count.
+        if (n == 0)
+            lines_.fail("sysex without a count or bytes");
         Framing f;
         f.line = lines_.getline();
         f.start = (int64_t)w_.getfilesize() + (int64_t)at + 1;

@@ -10,6 +10,26 @@
 
 namespace {
 
+// The fields of a record, their strings kept from line to line so that a record of the
+// usual size allocates nothing.
+class Record {
+public:
+    void clear() { n_ = 0; }
+    std::string& add() {
+        if (n_ == s_.size())
+            s_.emplace_back();
+        std::string& f = s_[n_++];
+        f.clear();
+        return f;
+    }
+    size_t size() const { return n_; }
+    const std::string& operator[](size_t i) const { return s_[i]; }
+
+private:
+    std::vector<std::string> s_;
+    size_t n_ = 0;
+};
+
 class CsvReader {
 public:
     CsvReader(TextLines& lines, SmfBuilder& b) : lines_(lines), b_(b) {}
@@ -18,7 +38,7 @@ public:
 private:
     TextLines& lines_;
     SmfBuilder& b_;
-    std::vector<std::string> f_;  // the current record's fields, without their blanks
+    Record f_;  // the current record's fields, without their blanks
     long track_ = 0;
     long lasttrack_ = 0;
     std::vector<uint8_t> data_;
@@ -43,7 +63,7 @@ int CsvReader::split() {
     for (;;) {
         while (p < end && (*p == ' ' || *p == '\t'))
             p++;
-        std::string field;
+        std::string& field = f_.add();
         if (p < end && *p == '"') {
             // A string keeps its quotes, for text() to read; a doubled quote stays inside.
             field += *p++;
@@ -71,7 +91,6 @@ int CsvReader::split() {
                 last--;
             field.assign(start, last);
         }
-        f_.push_back(field);
         if (p == end)
             return 1;
         if (*p != ',')
