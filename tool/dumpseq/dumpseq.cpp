@@ -242,11 +242,11 @@ void Dumper::setfault(int track, int32_t pos, const char* text) {
     form_.fault(track, pos, text);
 }
 
-// Where the input goes on past the track's chunk, an end of the input met inside an event
+// Where the track's chunk lies whole in the input, an end of the input met inside an event
 // is an event that ran past the chunk, which the plain reader would not have read so far:
 // a meta event whose data it skips.
 int Dumper::error(const char* message) {
-    if (intrack_ && chunkend_ < getsize() && eventpos_ < chunkend_ &&
+    if (intrack_ && chunkend_ <= getsize() && eventpos_ < chunkend_ &&
         strcmp(message, "unexpected end of file") == 0)
         message = "event runs past the end of its track";
     setfault(curtrack_, geteventpos(), message);
