@@ -242,12 +242,11 @@ void Dumper::setfault(int track, int32_t pos, const char* text) {
     form_.fault(track, pos, text);
 }
 
-// Where the track's chunk lies whole in the input, an end of the input met inside an event
-// is an event that ran past the chunk, which the plain reader would not have read so far:
-// a meta event whose data it skips.
+// Where the track's chunk lies whole in the input, an end of the input met in the track is
+// an event, or its delta, that ran past the chunk, which the plain reader would not have
+// read so far: a meta event whose data it skips.
 int Dumper::error(const char* message) {
-    if (intrack_ && chunkend_ <= getsize() && eventpos_ < chunkend_ &&
-        strcmp(message, "unexpected end of file") == 0)
+    if (intrack_ && chunkend_ <= getsize() && strcmp(message, "unexpected end of file") == 0)
         message = "event runs past the end of its track";
     setfault(curtrack_, geteventpos(), message);
     throw DumpStop();
