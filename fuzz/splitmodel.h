@@ -1,6 +1,7 @@
 // The split target's model of a file, and the scratch folder that the tool targets run in,
-// shared by the split target (splitmodel.cpp) and the merge target (mergeseqmodel.cpp),
-// which reads its output back through the same model.
+// shared by the split target (splitmodel.cpp), the merge target (mergeseqmodel.cpp) and the
+// chanseq target (chanseqmodel.cpp), which read their inputs and outputs through the same
+// model.
 #ifndef SEQFILE_FUZZ_SPLITMODEL_H
 #define SEQFILE_FUZZ_SPLITMODEL_H
 
@@ -46,7 +47,8 @@ public:
         : SmfReader(name, nullptr, 0), output_(output), withmap_(withmap) {}
 
     std::vector<Track> tracks;
-    // Set before run() on an input: the merge tool's rules instead of the split tool's.
+    // Set before readmerged() on an input: the rules of the tools that merge (mergeseq,
+    // chanseq) instead of the split tool's.
     bool merging = false;
     // Set on an output where a packet stands before a delta time whose first byte is F7
     // (its top group 0x77, as in a delta of 15232 ticks): read back, that F7 is taken for
@@ -263,7 +265,7 @@ private:
         return 1;
     }
     // Dropped by the tool; met in an output it is an event that should not be there. The
-    // merge tool drops only channel prefixes and ports.
+    // tools that merge drop only channel prefixes and ports.
     int dropped(const char* name, std::initializer_list<long long> args) {
         std::string kind = name;
         bool kept = merging && kind != "channelprefix" && kind != "port";

@@ -366,7 +366,7 @@ TEST(Progress, PastTheEndOfTheInputIsAHundred) {
               "error unexpected end of file\n");  // the status
 }
 
-// With a declared end far past the input, 2027 * 100 / 29 no longer fits 16 bits.
+// With a declared end far past the input, 2027 * 100 / 29 does not fit 16 bits.
 TEST(Progress, FarPastTheEndDoesNotWrap) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06 00 02 00 01 00 60

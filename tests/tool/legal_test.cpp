@@ -1,4 +1,4 @@
-// Files the format allows that older readers refused or misframed: chunks of unknown type,
+// Files the format allows that a reader can easily refuse or misframe: chunks of unknown type,
 // longer headers, escapes, sysex packets and counts, items longer than the window, a RIFF
 // wrapper. Each legal input goes through the reader, the copier, the merger and both tools;
 // the refused ones are refused by each of them with the same text.
@@ -13,8 +13,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes hex(const std::string& text) { return hexbytes(text.c_str()); }
 
 // count copies of the hex byte text, each followed by a space.
 std::string times(const char* byte, size_t count) {

@@ -11,7 +11,7 @@ static const char* outputdir = nullptr;
 const ToolCommand dumpcommand = {
     "dumpseq",
     "dumpseq writes every byte of a midi sequence as text, one line per item\n"
-    "usage: dumpseq [-q] [-csv] [-o out.txt] sequence.mid\n"
+    "usage: dumpseq [-q] [-csv] [-o out.txt | -d DIR] sequence.mid...\n"
     "-q\tbe quiet\n"
     "-csv\twrites the CSV form of midicsv instead\n"
     "-o out.txt\twrites the text to out.txt, not to standard output\n"

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tool/common/cli.h"
+#include "tool/common/output.h"
+#include "tool/common/run.h"
 
 // dumpseq's command line for runtool(): its usage text, -o, -d and -csv.
 extern const ToolCommand dumpcommand;

@@ -14,7 +14,7 @@ static const char* outputdir = nullptr;
 const ToolCommand undumpcommand = {
     "undumpseq",
     "undumpseq writes the midi sequence that a text of dumpseq holds\n"
-    "usage: undumpseq [-q] [-csv] [-o out.mid] sequence.txt\n"
+    "usage: undumpseq [-q] [-csv] [-o out.mid | -d DIR] sequence.txt...\n"
     "-q\tbe quiet\n"
     "-csv\treads the CSV form of midicsv instead\n"
     "-o out.mid\twrites the sequence to out.mid\n"

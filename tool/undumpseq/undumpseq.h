@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/common/cli.h"
+#include "tool/common/output.h"
+#include "tool/common/run.h"
 
 // undumpseq's command line for runtool(): its usage text, -o, -d and -csv.
 extern const ToolCommand undumpcommand;
