@@ -215,6 +215,13 @@ int Dumper::rawevent(int status, int32_t length, const uint8_t* data) {
         setfault(curtrack_, eventpos_, "event runs past the end of its track");
         throw DumpStop();
     }
+    // The plain reader takes a tempo's three bytes whatever its length says: where the input
+    // ends before them, the file is damaged for it, and undumpseq would refuse the line.
+    if (status == 0xFF && length >= 1 && data[0] == 0x51 && length - 1 - varlenbytes_ < 3 &&
+        (int64_t)filepos_ - (length - 1 - varlenbytes_) + 3 > getsize()) {
+        setfault(curtrack_, eventpos_, "unexpected end of file");
+        throw DumpStop();
+    }
     tick_ += delta_;
     DumpEvent e;
     e.track = curtrack_;
