@@ -73,7 +73,8 @@ public:
         cur_ = &tracks[(size_t)track - 1];
         cur_->started = true;
         now_ = 0;
-        // An output that failed in the channel scan holds nothing that can be compared.
+        // An output that reported a fault before this track holds nothing that can be
+        // compared.
         frozen_ = output_ && errors > 0;
         return 1;
     }
@@ -185,9 +186,9 @@ public:
     // The merge tool's reading of an input, damaged or not: the tracks as the merger
     // locates them, each read alone from its chunk up to its first fault. A track without
     // its chunk header, and those after it, give nothing; neither do tracks after a chunk
-    // that runs past the input. When the channel scan meets the end of the input, the
-    // track's events before it count all the same, except in an input of one track, which
-    // is read as the plain reader reads it. Returns the number of tracks located.
+    // that runs past the input. A track whose chunk runs past the input keeps the events
+    // before the cut; an input of one track is read as the plain reader reads it. Returns
+    // the number of tracks located.
     int readmerged() {
         if (!readheader())
             return 0;
@@ -224,8 +225,8 @@ public:
             now_ = 0;
             seek((int32_t)start);
             runningstatus_ = -1;
-            // A chunk that runs past the input failed the locating pass; the merger still
-            // delivers the events that are there, so they are read all the same.
+            // A chunk that runs past the input is located all the same; the merger delivers
+            // the events that are there, so they are read.
             stop_ = 0;
             while (filepos_ < end) {
                 uint32_t d = readvarlen();

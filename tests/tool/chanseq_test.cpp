@@ -359,9 +359,8 @@ const FaultCase FAULTS[] = {
      "in.mid: 1 of 2 tracks whole, track 2 read to tick 96\n",
      {"83 00 FF 2F 00", NAME1 "00 90 3C 64  83 00 3C 00  00 FF 2F 00",
       NAME2 "00 91 40 64  83 00 FF 2F 00"}},
-    // Track 2 of 2 ends inside a text event at 96, which is not written. The channel scan
-    // of the announcement meets the end first, so the fault is named at the start of the
-    // chunk, 34; the merge goes on with track 1 to 384.
+    // Track 2 of 2 ends inside a text event at 96, which is not written; the fault is named
+    // at that event, 47. The merge goes on with track 1 to 384.
     {"cutsecondtrack",
      hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 01 00 02 00 60
@@ -373,7 +372,7 @@ const FaultCase FAULTS[] = {
      {"-q", "in.mid"},
      "",
      "writing out.mid\n"
-     "in.mid: unexpected end of file in track 2 at byte 34\n"
+     "in.mid: unexpected end of file in track 2 at byte 47\n"
      "in.mid: 1 of 2 tracks whole, track 2 read to tick 96\n",
      {"83 00 FF 2F 00", NAME1 "00 90 3C 64  83 00 3C 00  00 FF 2F 00",
       NAME2 "00 91 40 64  83 00 FF 2F 00"}},

@@ -129,7 +129,7 @@ private:
     struct Fault {
         char text[64];
         int32_t pos;    // geteventpos() then
-        uint32_t tick;  // the merged time at the last report: the track was read up to it
+        uint64_t tick;  // the merged time at the last report: the track was read up to it
         uint8_t set;
         uint8_t ended;  // met after the track's trackstart(): no more of it is read
     };
@@ -163,7 +163,8 @@ private:
         fprintf(stderr, "%s: %d of %d tracks whole", inputname, whole, count);
         for (int t = 1; t <= announced_ && t <= count; t++) {
             if (faults_[t].set)
-                fprintf(stderr, ", track %d read to tick %lu", t, (unsigned long)faults_[t].tick);
+                fprintf(stderr, ", track %d read to tick %llu", t,
+                        (unsigned long long)faults_[t].tick);
         }
         if (announced_ + 1 == count)
             fprintf(stderr, ", track %d missing", count);
