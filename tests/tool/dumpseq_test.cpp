@@ -413,6 +413,45 @@ TEST(DumpDamaged, ReadablePartThenTheFault) {
     EXPECT_EQ(d.err, "in.mid: unexpected command byte F4 in track 2 at byte 39\n");
 }
 
+// Cut inside an event: the events before it, then the fault at the event's start, reported
+// once.
+TEST(DumpDamaged, CutShortInAnEvent) {
+    ProgramRun d = dump(hexbytes(R"(
+        4D 54 68 64 00 00 00 06 00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 04 00 FF 2F 00
+        4D 54 72 6B 00 00 00 09     // 9 bytes announced, 6 there
+        00 90 3C 64 60 80           // the note-off cut after its status
+    )"));
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.out,
+              "seqtext 1\nheader 1 96\n1 track\n1 0 end-of-track\n1 end\n2 track\n"
+              "2 0 note-on 1 60 c4 100\nfault track 2 byte 39 \"unexpected end of file\"\n");
+    EXPECT_EQ(d.err, "in.mid: unexpected end of file in track 2 at byte 39\n");
+    d = dump(hexbytes(R"(
+        4D 54 68 64 00 00 00 06 00 01 00 02 00 60
+        4D 54 72 6B 00 00 00 04 00 FF 2F 00
+        4D 54 72 6B 00 00 00 09 00 90 3C 64 60 80
+    )"),
+             {"-csv"});
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.out,
+              "0, 0, Header, 1, 2, 96\n1, 0, Start_track\n1, 0, End_track\n2, 0, Start_track\n"
+              "2, 0, Note_on_c, 0, 60, 100\n# unexpected end of file in track 2 at byte 39\n");
+}
+
+// The plain reader skips an end of track's data, so one whose data run past its chunk and
+// past the input is the dump's fault, not the reader's.
+TEST(DumpDamaged, EndOfTrackDataPastTheInput) {
+    ProgramRun d = dump(hexbytes(R"(
+        4D 54 68 64 00 00 00 06 00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 04 00 FF 2F 05     // five bytes of data, none there
+    )"));
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.out,
+              "seqtext 1\nheader 0 96\n1 track\n"
+              "fault track 1 byte 23 \"event runs past the end of its track\"\n");
+}
+
 // An event that runs past its chunk is read from the next one's bytes: no line says that.
 TEST(DumpDamaged, EventPastTheTrackEnd) {
     ProgramRun d = dump(hexbytes(R"(

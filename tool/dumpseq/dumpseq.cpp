@@ -249,18 +249,20 @@ void Dumper::setfault(int track, int32_t pos, const char* text) {
     form_.fault(track, pos, text);
 }
 
-// Where the track's chunk lies whole in the input, an end of the input met in the track is
-// an event, or its delta, that ran past the chunk, which the plain reader would not have
-// read so far: a meta event whose data it skips.
+// The plain reader skips the data of an end of track and takes three bytes of a tempo,
+// where the dump reads every byte: where such an event's data run past a chunk that the
+// input holds whole, and past the input, the plain reader reads the file to its end, and
+// the fault is the event's, which ran past its track. Any other fault is the reader's own.
 int Dumper::error(const char* message) {
-    if (intrack_ && chunkend_ <= getsize() && strcmp(message, "unexpected end of file") == 0)
+    uint8_t b[2];
+    if (intrack_ && chunkend_ <= getsize() && strcmp(message, "unexpected end of file") == 0 &&
+        readat(eventpos_, b, 2) == 2 && b[0] == 0xFF &&
+        (b[1] == 0x2F || (b[1] == 0x51 && (int64_t)eventpos_ + 2 + varlenbytes_ + 3 <= getsize())))
         message = "event runs past the end of its track";
     setfault(curtrack_, geteventpos(), message);
     throw DumpStop();
 }
 
-// The reader names an alien chunk in its warning, at the chunk's start; every other
-// warning is about a value that the dump shows as it stands.
 int Dumper::warning(const char* message) {
     if (strncmp(message, "unknown chunk ", 14) != 0)
         return 1;
