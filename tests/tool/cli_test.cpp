@@ -51,6 +51,22 @@ const ProgramRow PROGRAMS[] = {
      "-o out.mid\twrites the midi1 sequence to out.mid\n"
      "-d DIR\twrites each midi1 sequence to DIR under its input's name\n",
      "-prefix", nullptr, true},
+    {"dumpseq", DUMPSEQ_PATH, "-o",
+     "dumpseq writes every byte of a midi sequence as text, one line per item\n"
+     "usage: dumpseq [-q] [-csv] [-o out.txt | -d DIR] sequence.mid...\n"
+     "-q\tbe quiet\n"
+     "-csv\twrites the CSV form of midicsv instead\n"
+     "-o out.txt\twrites the text to out.txt, not to standard output\n"
+     "-d DIR\twrites each text to DIR under its input's name, with .txt\n",
+     "-prefix", "-csv", true},
+    {"undumpseq", UNDUMPSEQ_PATH, "-o",
+     "undumpseq writes the midi sequence that a text of dumpseq holds\n"
+     "usage: undumpseq [-q] [-csv] [-o out.mid | -d DIR] sequence.txt...\n"
+     "-q\tbe quiet\n"
+     "-csv\treads the CSV form of midicsv instead\n"
+     "-o out.mid\twrites the sequence to out.mid\n"
+     "-d DIR\twrites each sequence to DIR under its input's name, with .mid\n",
+     "-prefix", "-csv", true},
 };
 
 // In args and in the expected texts, OPTION stands for the program's option, OTHER for

@@ -27,6 +27,9 @@ struct ToolCommand {
     // receives the argument after -d DIR. Its command line then takes more than one file
     // name with -d and "-" as a file name, and refuses an option after a file name.
     const char** outdir = nullptr;
+    // With -d, the extension that replaces the input's in the output's name (".txt"), or
+    // null: the output takes the input's base name as it is.
+    const char* outext = nullptr;
 };
 
 // Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]

@@ -54,6 +54,11 @@ int getoutputsmade();
 // is made only of a complete file: after a failed write nothing reaches the destination.
 int finishoutput(SmfWriter* out);
 
+// Closes out and leaves nothing of it: a temporary file is not copied to its destination,
+// and a file created by its name is removed. For an output found to be wrong before it was
+// complete.
+void discardoutput(SmfWriter* out);
+
 // The spool, where every temporary file of a tool is made: an empty file in TMPDIR, or
 // /tmp when that is not set, opened for reading and writing, whose name is removed at
 // once, so that it goes with its stream however the program ends. Its stream, for the

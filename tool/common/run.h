@@ -14,7 +14,8 @@
 typedef int (*ToolRun)(FILE* in, const char* output);
 
 // The whole main of a tool with command.outdir: parses the command line, then runs each
-// input through run, into *command.param or with -d into DIR/<the input's base name>, after
+// input through run, into *command.param or with -d into DIR/<the input's base name> (its
+// extension replaced by command.outext when there is one), after
 // a FIFO check (checkinputname()). "-" as the input is standard input, copied into a
 // temporary file first unless it is a regular file. With -d, DIR must be a folder, the run
 // goes on to the next input after one that failed, an output that is one of the inputs or
