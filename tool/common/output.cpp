@@ -97,6 +97,9 @@ int ToolWriter::finish() {
     }
     fclose(spool_);
     spool_ = nullptr;
+    // The name is the destination's, never a file of this writer's, which a later call
+    // that discards would remove.
+    name_.clear();
     if (ownsdest_)
         ::close(destfd_);
     destfd_ = -1;
