@@ -92,8 +92,9 @@ int ChannelTrack::copyto(SmfWriter& out, uint64_t end) {
         left -= (long)got;
     }
     // The output's writer took the events as bytes, so its time stands at the track's
-    // start: the end of track comes after them at its distance from the last of them.
-    out.settime(end - last);
+    // start: the end of track comes after them at its distance from the last of them,
+    // which end, the conductor's time, never precedes.
+    out.settime(end > last ? end - last : 0);
     out.trackend();
     return ok;
 }
