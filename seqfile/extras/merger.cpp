@@ -25,10 +25,16 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       blocklen_(nullptr),
       heap_(nullptr),
       heaplen_(0),
+      maxtracks_(MAXTRACKS),
       refillsize_(WINDOWSIZE),
       damaged_(0) {}
 
-// The entries for ntracks_ tracks, 2..MAXTRACKS; 0 when memory ran out, with nothing held.
+void TrackMerger::setmaxtracks(int count) {
+    SEQFILE_REQUIRE(count >= 1 && count <= 65535);
+    maxtracks_ = (uint16_t)count;
+}
+
+// The entries for ntracks_ tracks, 2..maxtracks_; 0 when memory ran out, with nothing held.
 int TrackMerger::alloctracks() {
     size_t n = (size_t)ntracks_;
     nextpos_ = (int32_t*)malloc(n * sizeof *nextpos_);
@@ -42,8 +48,9 @@ int TrackMerger::alloctracks() {
         return 0;
     }
     // An input held in memory is refilled from there at the same cost: it needs no blocks.
-    // Without them, refills are the reader's own.
-    if (data_ == nullptr) {
+    // Without them, refills are the reader's own. More tracks than MAXTRACKS would take a
+    // block's memory each.
+    if (data_ == nullptr && ntracks_ <= MAXTRACKS) {
         blocks_ = (uint8_t*)malloc(n * MERGEBLOCK);
         blockpos_ = (int32_t*)malloc(n * sizeof *blockpos_);
         blocklen_ = (int16_t*)malloc(n * sizeof *blocklen_);
@@ -120,11 +127,13 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
 }
 
 // The merge order: the earlier time first, the lower track at equal times. Indices are
-// below 256, so they fit under the time.
-static uint64_t mergekey(uint32_t time, int track) { return (uint64_t)time << 8 | (uint64_t)track; }
+// below 65536, so they fit under the time.
+static uint64_t mergekey(uint32_t time, int track) {
+    return (uint64_t)time << 16 | (uint64_t)track;
+}
 
 // Moves the entry at index at down the heap until no child comes before it.
-void TrackMerger::siftdown(int16_t at) {
+void TrackMerger::siftdown(int32_t at) {
     const uint64_t key = heap_[at];
     for (;;) {
         int child = 2 * at + 1;
@@ -135,7 +144,7 @@ void TrackMerger::siftdown(int16_t at) {
         if (heap_[child] >= key)
             break;
         heap_[at] = heap_[child];
-        at = (int16_t)child;
+        at = child;
     }
     heap_[at] = key;
 }
@@ -179,7 +188,7 @@ int TrackMerger::run() {
         error("no tracks to merge");
         return 0;
     }
-    if (ntracks_ > MAXTRACKS) {
+    if (ntracks_ > maxtracks_) {
         error("too many tracks to merge");
         return 0;
     }
@@ -266,7 +275,7 @@ int TrackMerger::run() {
         if (!finished_[i])
             heap_[heaplen_++] = mergekey(nexttime_[i], i);
     }
-    for (int16_t at = (int16_t)(heaplen_ / 2 - 1); at >= 0; at--)
+    for (int32_t at = heaplen_ / 2 - 1; at >= 0; at--)
         siftdown(at);
 
     ticks_ = 0;
@@ -275,7 +284,7 @@ int TrackMerger::run() {
     int untilprogress = 0;
     while (heaplen_ > 0) {
         // The track first in the merge order; a new time gets its one deltatime().
-        const int i = (int)(heap_[0] & 0xFF);
+        const int i = (int)(heap_[0] & 0xFFFF);
         curtrack_ = (uint16_t)(i + 1);
         if (!started || nexttime_[i] != now) {
             started = true;
