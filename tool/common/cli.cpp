@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,14 +34,15 @@ static void takeparam(int argc, char** argv, int& arg, const char* option, const
 }
 
 int parseargs(int argc, char** argv, const ToolCommand& command) {
-    // A tool with -d reads a lone "-" as standard input, a file name; for the others it is
-    // an option that they do not know.
+    // A tool with -d, or one that reads every file named, reads a lone "-" as standard
+    // input, a file name; for the others it is an option that they do not know.
     int withdir = command.outdir != nullptr;
+    int manynames = withdir || command.filelist;
     int named = 0, indir = 0;
     int arg = 1;
-    // Options count only before the file name; for a tool without -d whatever follows it is
-    // ignored.
-    while (arg < argc && argv[arg][0] == '-' && !(withdir && argv[arg][1] == 0)) {
+    // Options count only before the file name; for a tool with one file name whatever
+    // follows it is ignored.
+    while (arg < argc && argv[arg][0] == '-' && !(manynames && argv[arg][1] == 0)) {
         if (strcmp(argv[arg], "-q") == 0) {
             quiet = 1;
             arg++;
@@ -55,7 +55,8 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         } else if (command.flag != nullptr && strcmp(argv[arg], command.flag) == 0) {
             *command.flagon = 1;
             arg++;
-        } else if (strcmp(argv[arg], "--help") == 0) {
+        } else if (strcmp(argv[arg], "--help") == 0 ||
+                   (command.filelist && strcmp(argv[arg], "-h") == 0)) {
             // The two long options are extras that the usage text does not list. Their
             // text was asked for, so it goes to standard output with status 0; nothing
             // after them is looked at.
@@ -71,7 +72,7 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     if (arg >= argc)
         usage(command, stderr, 1);
     inputname = argv[arg];
-    if (!withdir)
+    if (!manynames)
         return arg;
     // An option among the file names would otherwise be read as a file, or silently count
     // for none of them.
@@ -79,6 +80,8 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         if (argv[i][0] == '-' && argv[i][1] != 0)
             refuse("option %s after the file name: options come first\n", argv[i]);
     }
+    if (!withdir)
+        return arg;
     if (indir && named)
         refuse("option -d with %s: one names the output, the other a folder for each input\n",
                command.option);
@@ -93,30 +96,39 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     return arg;
 }
 
+static const char* const NOTSEEKABLE = "input is not a seekable file";
+
 // A directory can open for reading and then reads as nothing, and the reader must seek in
-// its input; either would otherwise be reported as a file without a MIDI header.
-int checkinput(const ByteSource& source, const char* name) {
+// its input; either would otherwise be reported as a file without a MIDI header. The texts
+// are fixed ones, so that threads may ask at once.
+const char* inputfault(const ByteSource& source) {
     struct stat st;
     if (source.getfile() != nullptr && fstat(fileno(source.getfile()), &st) == 0 &&
-        S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "%s: %s\n", name, strerror(EISDIR));
-        return 0;
-    }
-    if (source.getsize() < 0) {
-        fprintf(stderr, "%s: input is not a seekable file\n", name);
-        return 0;
-    }
-    return 1;
+        S_ISDIR(st.st_mode))
+        return "Is a directory";
+    if (source.getsize() < 0)
+        return NOTSEEKABLE;
+    return nullptr;
+}
+
+int checkinput(const ByteSource& source, const char* name) {
+    const char* fault = inputfault(source);
+    if (fault != nullptr)
+        fprintf(stderr, "%s: %s\n", name, fault);
+    return fault == nullptr;
+}
+
+// A name that cannot be looked at is left to the open, which reports why.
+const char* inputnamefault(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISFIFO(st.st_mode) ? NOTSEEKABLE : nullptr;
 }
 
 int checkinputname(const char* name) {
-    struct stat st;
-    // A name that cannot be looked at is left to the open, which reports why.
-    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) {
-        fprintf(stderr, "%s: input is not a seekable file\n", name);
-        return 0;
-    }
-    return 1;
+    const char* fault = inputnamefault(name);
+    if (fault != nullptr)
+        fprintf(stderr, "%s: %s\n", name, fault);
+    return fault == nullptr;
 }
 
 void showprogress(int percent) {

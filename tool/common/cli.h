@@ -30,6 +30,10 @@ struct ToolCommand {
     // receives the argument after -d DIR. Its command line then takes more than one file
     // name with -d and "-" as a file name, and refuses an option after a file name.
     const char** outdir = nullptr;
+    // Set by a tool that reads every file named and writes no file (infoseq): its file names
+    // are every argument from the first one on, "-" among them, an option after a file name
+    // is refused as with outdir, and -h is --help.
+    bool filelist = false;
 };
 
 // Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]
@@ -37,11 +41,11 @@ struct ToolCommand {
 // count only before the file name, each a whole argument. Ends the program with the usage
 // text, status 1, when no file name is given or an option is not known; with the usage text
 // on standard output for --help, and with the version line for --version, both status 0.
-// With command.outdir, the file names are every argument from there on, and it ends the
-// program with status 1 after one line on standard error when one of them is an option
-// ("option -q after the file name: options come first"), when -d comes with the tool's
-// option, when there is more than one without -d, and when one is "-" with -d: all before
-// any file is looked at.
+// With command.outdir or command.filelist, the file names are every argument from there on,
+// and it ends the program with status 1 after one line on standard error when one of them
+// is an option ("option -q after the file name: options come first"); with outdir also when
+// -d comes with the tool's option, when there is more than one without -d, and when one is
+// "-" with -d: all before any file is looked at.
 int parseargs(int argc, char** argv, const ToolCommand& command);
 
 // What a tool that runs through runtool() does with one input: inputname names it, as the
@@ -87,10 +91,20 @@ public:
 // is not a seekable file\n" with name on standard error when it is a FIFO, which an open for
 // reading would wait on until it had a writer.
 int checkinputname(const char* name);
+// What checkinputname() says of name, without the name and printing nothing: the text, or
+// null when it may be opened.
+const char* inputnamefault(const char* name);
 
 // Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
 // is not a seekable file\n" (a pipe, a FIFO, a terminal) with name on standard error.
 int checkinput(const ByteSource& source, const char* name);
+// What checkinput() says of source, printing nothing: the text, or null when it can be read.
+const char* inputfault(const ByteSource& source);
+
+// Standard input for the reader, which measures its input and seeks in it: a regular file
+// as it is, anything else (a pipe, a terminal) copied to its end into a temporary file
+// first, which has no name. Null after the message when that failed.
+FILE* openstdin();
 
 // "%-3d%%\r" on standard error unless quiet, so that each report overwrites the last.
 void showprogress(int percent);

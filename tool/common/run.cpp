@@ -112,9 +112,8 @@ int ToolWriter::finish() {
     return ok && !copyfailed_;
 }
 
-// Standard input for the reader, which measures its input and seeks in it: a regular file
-// as it is, anything else (a pipe, a terminal) copied to its end into a temporary file
-// first. Null after the message when that failed.
+}  // namespace
+
 FILE* openstdin() {
     struct stat st;
     if (fstat(0, &st) == 0 && S_ISREG(st.st_mode))
@@ -131,6 +130,8 @@ FILE* openstdin() {
     }
     return f;
 }
+
+namespace {
 
 // One input's run: standard input or the FIFO check, then run, whose stop from inside the
 // reader ends here.
