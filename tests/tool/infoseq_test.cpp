@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -518,5 +519,368 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfoReport, testing::ValuesIn(REPORTS),
                          [](const testing::TestParamInfo<ReportCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The song of the fingerprint table: three tracks of events at absolute ticks, each with
+// its status byte; song() writes them as a format-1 file, in the form a row asks for.
+struct Timed {
+    uint32_t tick;
+    std::string bytes;
+};
+using Tracks = std::vector<std::vector<Timed>>;
+
+const Tracks SONG = {
+    {{0, "FF 03 04 53 6F 6E 67"},  // "Song"
+     {0, "FF 51 03 07 A1 20"},     // 120 bpm
+     {384, "FF 51 03 06 1A 80"},   // 150 bpm: a tick lasts 4166.67 us from here
+     {768, "FF 2F 00"}},
+    {{0, "FF 03 05 50 69 61 6E 6F"},  // "Piano"
+     {0, "C0 00"},
+     {0, "90 3C 64"},
+     {96, "90 40 50"},
+     {192, "80 3C 40"},
+     {288, "80 40 40"},
+     {288, "B0 07 64"},
+     {384, "E0 00 40"},
+     {480, "90 43 70"},
+     {672, "80 43 40"},
+     {768, "FF 2F 00"}},
+    {{0, "F0 05 7E 7F 09 01 F7"},  // GM reset
+     {0, "99 24 64"},
+     {48, "89 24 40"},
+     {96, "F0 03 43 10 F7"},
+     {120, "FF 2F 00"}},
+};
+
+struct SongForm {
+    int division = 96;
+    uint32_t scale = 1;         // every tick times this
+    bool runningstatus = true;  // a note status that repeats is left out
+    bool noteonzero = false;    // a note-off as a note-on of velocity 0
+};
+
+std::vector<uint8_t> song(const Tracks& tracks, const SongForm& form = {}) {
+    std::vector<uint8_t> file = mthd(1, (int)tracks.size(), form.division);
+    for (const std::vector<Timed>& track : tracks) {
+        std::vector<uint8_t> body;
+        uint32_t last = 0;
+        int status = -1;
+        for (const Timed& e : track) {
+            uint32_t delta = (e.tick - last) * form.scale;
+            last = e.tick;
+            std::vector<uint8_t> bytes = hex(e.bytes);
+            if (form.noteonzero && (bytes[0] & 0xF0) == 0x80) {
+                bytes[0] = (uint8_t)(0x90 | (bytes[0] & 0x0F));
+                bytes[2] = 0;
+            }
+            uint8_t groups[4];
+            int n = 0;
+            do {
+                groups[n++] = (uint8_t)(delta & 0x7F);
+                delta >>= 7;
+            } while (delta > 0);
+            while (n > 1)
+                body.push_back((uint8_t)(0x80 | groups[--n]));
+            body.push_back(groups[0]);
+            bool keep = !(form.runningstatus && bytes[0] == status && bytes[0] <= 0x9F);
+            status = bytes[0] < 0xF0 ? bytes[0] : -1;
+            body.insert(body.end(), bytes.begin() + (keep ? 0 : 1), bytes.end());
+        }
+        file = concat({file, mtrk(body)});
+    }
+    return file;
+}
+
+// SONG with one event replaced, or another added (where tick is not found).
+Tracks changed(size_t track, uint32_t tick, const std::string& from, Timed to) {
+    Tracks t = SONG;
+    for (Timed& e : t[track]) {
+        if (e.tick == tick && e.bytes == from) {
+            e = to;
+            return t;
+        }
+    }
+    auto at = std::find_if(t[track].begin(), t[track].end(),
+                           [&](const Timed& e) { return e.tick > to.tick; });
+    t[track].insert(at, to);
+    return t;
+}
+
+struct PrintCase {
+    const char* name;
+    std::vector<uint8_t> file;  // empty: the output of the tool named in name
+    bool sameplay, samenotes;
+};
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
+const PrintCase PRINTCASES[] = {
+    // Files that play alike.
+    {"mergeseq", {}, true, true},
+    {"chanseq", {}, true, true},
+    {"doubled", song(SONG, {192, 2}), true, true},
+    {"statuswritten", song(SONG, {96, 1, false}), true, true},
+    {"noteonzero", song(SONG, {96, 1, true, true}), true, true},
+    {"renamed", song(changed(1, 0, "FF 03 05 50 69 61 6E 6F", {0, "FF 03 04 4B 6C 61 76"})), true,
+     true},
+    // A tempo event that sets the tempo in force moves no time.
+    {"sametempo", song(changed(0, 576, "", {576, "FF 51 03 06 1A 80"})), true, true},
+    // Files that do not: a note-on one tick later (4166 us), a velocity, a controller,
+    // which the notes do not hear, and a program, which they do.
+    {"movedtick", song(changed(1, 480, "90 43 70", {481, "90 43 70"})), false, false},
+    {"velocity", song(changed(1, 96, "90 40 50", {96, "90 40 51"})), false, false},
+    {"controller", song(changed(1, 288, "", {300, "B0 0A 40"})), false, true},
+    {"program", song(changed(1, 0, "C0 00", {0, "C0 01"})), false, false},
+};
+
+// The fingerprints of each file named, from infoseq -json, by name.
+std::map<std::string, std::pair<std::string, std::string>> fingerprints(
+    const std::vector<std::string>& names) {
+    std::vector<std::string> args = {"-json"};
+    args.insert(args.end(), names.begin(), names.end());
+    ProgramRun r = runprogram(INFOSEQ_PATH, args, scratchdir());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::pair<std::string, std::string>> prints;
+    size_t at = 0;
+    for (const std::string& name : names) {
+        size_t play = r.out.find("\"play\": \"", at) + 9;
+        size_t notes = r.out.find("\"notes\": \"", play) + 10;
+        prints[name] = {r.out.substr(play, 16), r.out.substr(notes, 16)};
+        at = notes;
+    }
+    return prints;
+}
+
+class Fingerprint : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(Fingerprint, AgainstTheSong) {
+    const PrintCase& c = GetParam();
+    std::string dir = scratchdir();
+    writefile(dir + "song.mid", song(SONG));
+    if (c.file.empty()) {
+        std::string tool = c.name == std::string("mergeseq") ? MERGESEQ_PATH : CHANSEQ_PATH;
+        ProgramRun r = runprogram(tool, {"-q", "-o", "other.mid", "song.mid"}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+    } else {
+        writefile(dir + "other.mid", c.file);
+    }
+    // Every row is another file, so that a row the same in its bytes cannot pass.
+    EXPECT_NE(readfile(dir + "song.mid"), readfile(dir + "other.mid"));
+    auto prints = fingerprints({"song.mid", "other.mid"});
+    EXPECT_EQ(prints["song.mid"].first == prints["other.mid"].first, c.sameplay);
+    EXPECT_EQ(prints["song.mid"].second == prints["other.mid"].second, c.samenotes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fingerprint, testing::ValuesIn(PRINTCASES),
+                         [](const testing::TestParamInfo<PrintCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// infoseq's own command line, over the files of INPUTS, the folder sub and the FIFO fifo
+// (without a writer); the rules it shares with the other tools are in cli_test.cpp.
+const std::vector<uint8_t> ASONG = onetrack(hexbytes("00 90 3C 64  60 3C 00  00 FF 2F 00"));
+const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+} INPUTS[] = {
+    {"a.mid", ASONG},
+    {"nomthd.mid", hexbytes("52 49 46 46 00 00 00 0E  00 01 00 01 00 60")},
+    {"notracks.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60")},
+};
+
+// a.mid's report, under the name given.
+std::string asong(const std::string& name) {
+    return name +
+           ": format 0, 1 track, 96 ticks per quarter, 0:00.50 (0.500 s, 96 ticks)\n"
+           "  tempo 120 bpm; no time signature; no key signature\n"
+           "  1 note on 1 channel: 1 Acoustic Grand Piano (1)\n"
+           "  most notes at once 1; first note at 0.000 s, last ends at 0.500 s\n"
+           "  play " +
+           playprint({{0, "90 3C 64"}, {500000, "80 3C 00"}}) + ", notes " +
+           noteprint({{0, 500000, 0, 60, 100, 0}}) + "\n";
+}
+
+const char* const USAGE =
+    "infoseq tells the facts of midi sequences: length, tempo, notes, names, fingerprints\n"
+    "usage: infoseq [-q] [-json] [-j N] file.mid...\n"
+    "-q\tbe quiet\n"
+    "-json\twrites each report as one line of JSON\n"
+    "-j N\treads N files at once\n";
+
+// The JSON line of a file that could not be opened, with its system text.
+std::string unopened(const std::string& name, const std::string& text) {
+    return "{\"file\": \"" + name +
+           "\", \"size\": null, \"status\": \"unreadable\", \"format\": null, "
+           "\"tracks_declared\": null, \"tracks_found\": null, \"division\": null, "
+           "\"duration_ticks\": null, \"duration_seconds\": null, \"track_durations\": null, "
+           "\"tempo\": null, \"time_signature\": null, \"key_signature\": null, \"channels\": "
+           "null, \"drums\": null, \"notes\": null, \"polyphony\": null, \"first_note\": null, "
+           "\"last_note_end\": null, \"track_names\": null, \"instrument_names\": null, "
+           "\"lyrics\": null, \"texts\": null, \"markers\": null, \"cues\": null, \"sysex\": "
+           "null, \"resets\": null, \"warnings\": null, \"tracks_whole\": null, \"faults\": "
+           "[{\"text\": \"" +
+           text +
+           "\", \"track\": null, \"byte\": null, \"ticks\": null}], \"fingerprints\": null}\n";
+}
+
+const char* const JOBS = "option -j %s: the files read at once are a number from 1 to 256\n";
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+    ProgramInput::Kind in = ProgramInput::NONE;  // a.mid's bytes from a file or a pipe
+};
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+std::string jobs(const char* arg) {
+    char text[96];
+    snprintf(text, sizeof text, JOBS, arg);
+    return text;
+}
+
+const RunCase RUNS[] = {
+    // One report per file, in the order given; the status counts every file.
+    {"twofiles",
+     {"-q", "a.mid", "notracks.mid"},
+     0,
+     asong("a.mid") +
+         "notracks.mid: format 1, 0 tracks, 96 ticks per quarter, 0:00.00 (0.000 s, 0 ticks)\n"
+         "  tempo 120 bpm; no time signature; no key signature\n"
+         "  no notes\n"
+         "  play 0000000000000000, notes 0000000000000000\n",
+     ""},
+    {"unreadableamong",
+     {"nomthd.mid", "a.mid", "missing.mid"},
+     1,
+     "nomthd.mid: unreadable: missing midi header MThd\n" + asong("a.mid") +
+         "missing.mid: unreadable: No such file or directory\n",
+     "nomthd.mid: missing midi header MThd\nmissing.mid: No such file or directory\n"},
+    {"missingjson",
+     {"-json", "missing.mid"},
+     1,
+     unopened("missing.mid", "No such file or directory"),
+     "missing.mid: No such file or directory\n"},
+    // An empty name, which perror() would print without a label.
+    {"emptyname",
+     {""},
+     1,
+     ": unreadable: No such file or directory\n",
+     "No such file or directory\n"},
+    {"folder", {"sub"}, 1, "sub: unreadable: Is a directory\n", "sub: Is a directory\n"},
+    // A FIFO is refused by its type, without waiting for a writer; so is a pipe by name.
+    {"fifo",
+     {"fifo"},
+     1,
+     "fifo: unreadable: input is not a seekable file\n",
+     "fifo: input is not a seekable file\n"},
+    {"pipebyname",
+     {"/dev/stdin"},
+     1,
+     "/dev/stdin: unreadable: input is not a seekable file\n",
+     "/dev/stdin: input is not a seekable file\n",
+     ProgramInput::FROMPIPE},
+    // "-": standard input, a file as it is, a pipe through a temporary file.
+    {"stdinfile", {"-q", "-"}, 0, asong("-"), "", ProgramInput::FROMFILE},
+    {"stdinpipe", {"-q", "a.mid", "-"}, 0, asong("a.mid") + asong("-"), "", ProgramInput::FROMPIPE},
+    {"hyphentwice",
+     {"-", "a.mid", "-"},
+     1,
+     "",
+     "- named twice: standard input is read once\n",
+     ProgramInput::FROMPIPE},
+    {"shorthelp", {"-h", "missing.mid"}, 0, USAGE, ""},
+    {"shorthelpjoined", {"-hq", "a.mid"}, 1, "", "invalid option -hq\n" + std::string(USAGE)},
+    // -j N: 1 to 256, a whole number as written, however many files there are.
+    {"mostjobs", {"-q", "-j", "256", "a.mid"}, 0, asong("a.mid"), ""},
+    {"nojobs", {"-j", "0", "a.mid"}, 1, "", jobs("0")},
+    {"toomanyjobs", {"-j", "257", "a.mid"}, 1, "", jobs("257")},
+    {"jobsnotanumber", {"-j", "2x", "a.mid"}, 1, "", jobs("2x")},
+    {"jobssigned", {"-j", "+2", "a.mid"}, 1, "", jobs("+2")},
+    {"jobsempty", {"-j", "", "a.mid"}, 1, "", jobs("")},
+};
+
+class InfoCommandLine : public testing::TestWithParam<RunCase> {};
+
+TEST_P(InfoCommandLine, StatusAndOutput) {
+    const RunCase& c = GetParam();
+    std::string dir = scratchdir();
+    for (const auto& in : INPUTS)
+        writefile(dir + in.name, in.bytes);
+    ASSERT_EQ(mkdir((dir + "sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir + "tmp").c_str(), 0755), 0);
+    ProgramInput in;
+    in.kind = c.in;
+    in.path = dir + "a.mid";
+    in.bytes = ASONG;
+    ProgramSetup setup;
+    setup.seconds = 10;
+    setup.env = {"TMPDIR=tmp"};
+    ProgramRun r = runprogram(INFOSEQ_PATH, c.args, dir, in, setup);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(listfolder(dir + "tmp"), std::vector<std::string>());
+    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), (std::set<std::string>{"sub", "fifo", "tmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InfoCommandLine, testing::ValuesIn(RUNS),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Many files read at once give the reports, the messages and the status of one at a time:
+// a long file first, which is still read while the short ones after it are done, files of
+// each status between them, and more files than a worker's window of reports.
+TEST(InfoJobs, ReportsInTheOrderGiven) {
+    std::string dir = scratchdir();
+    std::vector<uint8_t> longsong = hexbytes("00 90 3C 64");
+    for (int k = 0; k < 200000; k++)
+        longsong.insert(longsong.end(), {0x01, 0x3C, (uint8_t)(k % 2 ? 0x64 : 0x00)});
+    writefile(dir + "long.mid", onetrack(concat({longsong, hexbytes("00 FF 2F 00")})));
+    std::vector<std::string> names = {"long.mid"};
+    for (int k = 0; k < 60; k++) {
+        std::string name = "f" + std::to_string(k) + ".mid";
+        if (k % 11 == 5) {
+            name = "missing" + std::to_string(k) + ".mid";
+        } else {
+            std::vector<uint8_t> notes;
+            for (int n = 0; n <= k; n++)
+                notes = concat({notes, {0x00, 0x90, (uint8_t)n, 0x40, 0x10, 0x80, (uint8_t)n, 0}});
+            std::vector<uint8_t> end = hexbytes(k % 7 == 3 ? "00 F1" : "00 FF 2F 00");
+            writefile(dir + name, onetrack(concat({notes, end})));
+        }
+        names.push_back(name);
+    }
+    std::vector<ProgramRun> runs;
+    for (const char* jobs : {"1", "3", "64"}) {
+        std::vector<std::string> args = {"-json", "-j", jobs};
+        args.insert(args.end(), names.begin(), names.end());
+        runs.push_back(runprogram(INFOSEQ_PATH, args, dir));
+    }
+    EXPECT_EQ(runs[0].status, 1);
+    EXPECT_EQ(std::count(runs[0].out.begin(), runs[0].out.end(), '\n'), (long)names.size());
+    size_t at = 0;
+    for (const std::string& name : names) {
+        at = runs[0].out.find("{\"file\": \"" + name + "\"", at);
+        EXPECT_NE(at, std::string::npos) << name;
+    }
+    for (size_t i = 1; i < runs.size(); i++) {
+        EXPECT_EQ(runs[i].status, runs[0].status);
+        EXPECT_EQ(runs[i].out, runs[0].out);
+        EXPECT_EQ(runs[i].err, runs[0].err);
+    }
+}
+
+// A report that cannot be written fails the run, with the system's text.
+TEST(InfoOutput, WriteFailureFails) {
+    std::string dir = scratchdir();
+    writefile(dir + "a.mid", ASONG);
+    ProgramRun r =
+        runprogram("/bin/sh", {"-c", "exec \"$0\" \"$@\" > /dev/full", INFOSEQ_PATH, "a.mid"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "standard output: No space left on device\n");
+}
 
 }  // namespace

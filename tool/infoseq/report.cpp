@@ -658,7 +658,10 @@ void writemessages(const Facts& f, std::string& err) {
     if (f.status == Facts::OK)
         return;
     if (f.status == Facts::UNREADABLE) {
-        err += f.name + ": " + (f.faults.empty() ? "" : f.faults[0].text) + "\n";
+        // An empty name gets no label, as perror() gives none.
+        if (!f.name.empty())
+            err += f.name + ": ";
+        err += (f.faults.empty() ? "" : f.faults[0].text) + "\n";
         return;
     }
     for (const Fault& fault : f.faults)
