@@ -26,6 +26,11 @@ void fuzzmerge(const uint8_t* data, size_t size);
 // channel each.
 void fuzzchanseq(const uint8_t* data, size_t size);
 
+// infoseq's report of the bytes as an input file in a scratch folder, read from the file and
+// again with the whole input loaded: both the same, the JSON form one line of valid JSON
+// whose status agrees with the facts, and the facts in agreement with each other.
+void fuzzinfoseq(const uint8_t* data, size_t size);
+
 // Names the input in finding reports (the replay runner passes the file name).
 void setinputname(const char* name);
 
