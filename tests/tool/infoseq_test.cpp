@@ -873,6 +873,48 @@ TEST(InfoJobs, ReportsInTheOrderGiven) {
     }
 }
 
+// A helper that ends while it reads a file leaves that file to the others: killed while it
+// reads one of two long files, the run still gives the reports of one at a time, also when
+// the other helper waits for the window to move on (200 short files follow). The shell kills
+// the helper that holds a long file open, by its number, among the children of the process
+// it started; when the caller read both long files itself, the run is made again.
+TEST(InfoJobs, FileOfAHelperThatEndedIsReadAgain) {
+    if (!fileexists("/proc/self/task"))
+        GTEST_SKIP() << "no /proc to find the helper in";
+    std::string dir = scratchdir();
+    std::vector<uint8_t> notes = hexbytes("00 90 3C 64");
+    for (int k = 0; k < 3000000; k++)
+        notes.insert(notes.end(), {0x01, 0x3C, (uint8_t)(k % 2 ? 0x64 : 0x00)});
+    notes = onetrack(concat({notes, hexbytes("00 FF 2F 00")}));
+    writefile(dir + "long1.mid", notes);
+    notes[notes.size() - 5] = 0x02;  // another last velocity: another report
+    writefile(dir + "long2.mid", notes);
+    writefile(dir + "a.mid", ASONG);
+    std::vector<std::string> args = {"-json", "-j", "3", "long1.mid", "long2.mid"};
+    args.insert(args.end(), 200, "a.mid");
+    ProgramRun one = runprogram(INFOSEQ_PATH, args, dir);
+    ASSERT_EQ(one.status, 0) << one.err;
+    const char* const KILL =
+        "\"$0\" \"$@\" & pid=$!; sleep 0.02; "
+        "for c in $(cat /proc/$pid/task/$pid/children); do "
+        "  if ls -l /proc/$c/fd 2>/dev/null | grep -q long; then kill -9 $c; echo killed >&2; fi; "
+        "done; wait $pid";
+    std::vector<std::string> shell = {"-c", KILL, INFOSEQ_PATH};
+    shell.insert(shell.end(), args.begin(), args.end());
+    ProgramSetup setup;
+    setup.seconds = 20;
+    for (int attempt = 0; attempt < 10; attempt++) {
+        ProgramRun r = runprogram("/bin/sh", shell, dir, {}, setup);
+        if (r.err.empty())
+            continue;
+        EXPECT_EQ(r.err, "killed\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == one.out) << "other reports";  // 200 lines: not printed
+        return;
+    }
+    GTEST_SKIP() << "no helper read a long file in ten runs";
+}
+
 // A report that cannot be written fails the run, with the system's text.
 TEST(InfoOutput, WriteFailureFails) {
     std::string dir = scratchdir();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,13 +100,12 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
 static const char* const NOTSEEKABLE = "input is not a seekable file";
 
 // A directory can open for reading and then reads as nothing, and the reader must seek in
-// its input; either would otherwise be reported as a file without a MIDI header. The texts
-// are fixed ones, so that threads may ask at once.
+// its input; either would otherwise be reported as a file without a MIDI header.
 const char* inputfault(const ByteSource& source) {
     struct stat st;
     if (source.getfile() != nullptr && fstat(fileno(source.getfile()), &st) == 0 &&
         S_ISDIR(st.st_mode))
-        return "Is a directory";
+        return strerror(EISDIR);
     if (source.getsize() < 0)
         return NOTSEEKABLE;
     return nullptr;

@@ -115,8 +115,7 @@ struct Workspace {
 
 // Reads the file named name, from in unless in is null, into space.facts, and sets their
 // status: unreadable with the system's text when it cannot be opened, is a folder or cannot
-// be measured. Touches nothing outside space, so threads may call it at once. load is the
-// reader's whole-input load.
+// be measured. Touches nothing outside space. load is the reader's whole-input load.
 void inspectfile(const char* name, FILE* in, Workspace& space, uint8_t load = 0);
 
 // The report of facts: a few lines a person reads at a glance, or one line of JSON.

@@ -10,15 +10,6 @@
 // The tempo of a sequence until its first tempo event, in microseconds per quarter note.
 static const uint32_t DEFAULTTEMPO = 500000;
 
-// The system's text for error, in buf, without the static buffer of strerror(), which the
-// threads would share. Either form of strerror_r() fills buf or returns its own text.
-[[maybe_unused]] static const char* pick(int, const char* buf) { return buf; }
-[[maybe_unused]] static const char* pick(const char* text, const char*) { return text; }
-static const char* systemtext(int error, char* buf, size_t size) {
-    buf[0] = 0;
-    return pick(strerror_r(error, buf, size), buf);
-}
-
 Inspector::Inspector(const char* name, FILE* f, Facts& facts, NoteTable& notes, uint8_t load)
     : TrackMerger(name, f, load), facts_(facts), notes_(notes) {}
 
@@ -452,21 +443,20 @@ void inspectfile(const char* name, FILE* in, Workspace& space, uint8_t load) {
     }
     Inspector inspector(name, in, facts, space.notes, load);
     if (inspector.getfile() == nullptr) {
-        int error = errno;
-        char text[256];
         facts.status = Facts::UNREADABLE;
-        facts.addfault(0)->text = systemtext(error, text, sizeof text);
+        facts.addfault(0)->text = strerror(errno);
         return;
     }
-    struct stat st;
-    if (fstat(fileno(inspector.getfile()), &st) == 0 && S_ISREG(st.st_mode))
-        facts.size = (int64_t)st.st_size;
     fault = inputfault(inspector);
     if (fault != nullptr) {
-        facts.size = -1;
         facts.status = Facts::UNREADABLE;
         facts.addfault(0)->text = fault;
         return;
     }
+    // The reader measures up to 2 GiB; the system says what lies beyond.
+    facts.size = inspector.getsize();
+    struct stat st;
+    if (facts.size == INT32_MAX && fstat(fileno(inspector.getfile()), &st) == 0)
+        facts.size = (int64_t)st.st_size;
     inspector.inspect();
 }
