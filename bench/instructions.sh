@@ -5,7 +5,10 @@
 #   bench/instructions.sh [build folder] [megabytes] [tracks] [-large]
 #
 # Defaults: build, 16, 256. The callgrind output is kept as callgrind.out in the scratch
-# folder only when KEEP is set (then read it with callgrind_annotate).
+# folder only when KEEP is set (then read it with callgrind_annotate). With FORM=direct or
+# FORM=routed the program counted is bench/forward instead, which copies every track into
+# one file through that form of SmfForwarder: the two figures show what the routed form
+# costs per event over the direct one.
 set -eu
 
 build=${1:-build}
@@ -14,7 +17,16 @@ tracks=${3:-256}
 large=${4:-}
 splitseq=$build/splitseq
 genmidi=$build/bench/genmidi
-for program in "$splitseq" "$genmidi"; do
+form=${FORM:-}
+case $form in
+'') program=$splitseq ;;
+direct | routed) program=$build/bench/forward ;;
+*)
+    echo "FORM is direct or routed, not $form" >&2
+    exit 1
+    ;;
+esac
+for program in "$program" "$genmidi"; do
     if [ ! -x "$program" ]; then
         echo "$program not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
         exit 1
@@ -32,8 +44,13 @@ fi
 
 events=$("$genmidi" -tracks "$tracks" $large "$megabytes" "$scratch/in.mid")
 mkdir "$scratch/out"
-valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" \
-    "$splitseq" -q -prefix "$scratch/out/track" "$scratch/in.mid" 2>"$scratch/log" || {
+case $form in
+'') run="$splitseq -q -prefix $scratch/out/track $scratch/in.mid" ;;
+direct) run="$build/bench/forward $scratch/in.mid $scratch/out/all.mid" ;;
+routed) run="$build/bench/forward -routed $scratch/in.mid $scratch/out/all.mid" ;;
+esac
+# shellcheck disable=SC2086 # the words of the command line
+valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" $run 2>"$scratch/log" || {
     cat "$scratch/log" >&2
     exit 1
 }

@@ -169,7 +169,7 @@ void fuzzchanseq(const uint8_t* data, size_t size) {
     {
         FuzzSorter sorter(inpath.c_str(), outpath.c_str());
         try {
-            status = sorter.sort();
+            status = sorter.convert();
         } catch (const Stop& stop) {
             status = stop.status;
         }

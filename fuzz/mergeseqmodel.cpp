@@ -16,7 +16,7 @@ namespace {
 // The merge tool's reader with its process exit turned into a recorded stop.
 class FuzzMerger : public ToolMerger {
 public:
-    FuzzMerger(const char* name, FILE* f) : ToolMerger(name, f) {}
+    using ToolMerger::ToolMerger;
 
 protected:
     void quit(int status) override { throw Stop{status}; }
@@ -52,15 +52,14 @@ void fuzzmerge(const uint8_t* data, size_t size) {
         header.readheader() && header.format != 2 && header.ntracks >= 1 && header.ntracks <= 255;
 
     inputname = inpath.c_str();
-    outputname = outpath.c_str();
     quiet = 1;
     FILE* in = fopen(inpath.c_str(), "rb");
     CHECK(in != nullptr, "cannot open the scratch input");
     int status = 1;
     {
-        FuzzMerger merger(inpath.c_str(), in);
+        FuzzMerger merger(inpath.c_str(), outpath.c_str(), in);
         try {
-            status = merger.merge();
+            status = merger.convert();
         } catch (const Stop& stop) {
             status = stop.status;
         }

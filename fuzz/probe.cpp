@@ -42,9 +42,9 @@ public:
         return Recorder<Base>::trackend(track);
     }
     int deltatime(uint32_t ticks) override {
-        // A pause that fits no variable-length quantity cannot have come from one.
-        if (!merged_)
-            CHECK(ticks <= 0x0FFFFFFF, "delta time larger than four bytes hold");
+        // A pause that fits no variable-length quantity cannot have come from one; a merged
+        // one is at most one track's delta.
+        CHECK(ticks <= 0x0FFFFFFF, "delta time larger than four bytes hold");
         CHECK(this->ticks_ == deltasum_, "tick clock moved before the delta time was reported");
         delivering_ = merged_;
         int result = Recorder<Base>::deltatime(ticks);
@@ -107,6 +107,11 @@ public:
     int error(const char* message) override {
         CHECK(message != nullptr && *message != 0, "error without a text");
         errors++;
+        // The merger reports each track's fault once, and the track ends there.
+        if (merged_ && this->curtrack_ >= 1 && this->curtrack_ <= 255) {
+            CHECK(!faulted_[this->curtrack_], "a second report in a track");
+            faulted_[this->curtrack_] = true;
+        }
         return Recorder<Base>::error(message);
     }
     int warning(const char* message) override {
@@ -132,6 +137,8 @@ protected:
             if (merged_) {
                 CHECK(this->curtrack_ >= 1 && this->curtrack_ <= this->ntracks_,
                       "event from no track");
+                CHECK(this->curtrack_ > 255 || !faulted_[this->curtrack_],
+                      "an event of a track after its fault");
             } else {
                 CHECK(intrack_, "event outside a track");
                 CHECK(!(this->flags_ & SmfReader::SKIPEVENTS), "event callback under SKIPEVENTS");
@@ -148,8 +155,9 @@ private:
     bool merged_;
     bool intrack_ = false;
     bool delivering_ = false;
-    uint32_t deltasum_ = 0;  // the sum of the delta times, as the reader's clock must hold it
+    uint64_t deltasum_ = 0;  // the sum of the delta times, as the reader's clock must hold it
     int lastprogress_ = -1;
+    bool faulted_[256] = {};  // the merger's tracks that have had their report
 
     // A data pointer must lie inside the window for its whole length, or for a longer item
     // at the start of the reader's own buffer; the recorder reads every byte of it into the
@@ -252,6 +260,13 @@ static std::string mergerlog(const uint8_t* data, size_t size, uint16_t flags, u
     if (result == 1)
         CHECK(merger.errors == errorsbefore, "run() succeeded after an error:\n" + merger.log);
     CHECK(merger.endoffiles == result, "endoffile() without success, or twice");
+    // Every track has its outcome, and a whole run has no other.
+    for (int t = 1; merger.getoutcome(t) != nullptr; t++) {
+        const TrackMerger::TrackOutcome* o = merger.getoutcome(t);
+        CHECK(o->state <= TrackMerger::TRACKMISSING, "outcome out of range");
+        if (result == 1)
+            CHECK(o->state == TrackMerger::TRACKWHOLE, "a track not whole in a whole run");
+    }
     return merger.log + "result " + std::to_string(result) + "\n";
 }
 

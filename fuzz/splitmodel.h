@@ -1,6 +1,7 @@
 // The split target's model of a file, and the scratch folder that the tool targets run in,
-// shared by the split target (splitmodel.cpp) and the merge target (mergeseqmodel.cpp),
-// which reads its output back through the same model.
+// shared by the split target (splitmodel.cpp), the merge target (mergeseqmodel.cpp) and the
+// chanseq target (chanseqmodel.cpp), which read their inputs and outputs through the same
+// model.
 #ifndef SEQFILE_FUZZ_SPLITMODEL_H
 #define SEQFILE_FUZZ_SPLITMODEL_H
 
@@ -46,7 +47,8 @@ public:
         : SmfReader(name, nullptr, 0), output_(output), withmap_(withmap) {}
 
     std::vector<Track> tracks;
-    // Set before run() on an input: the merge tool's rules instead of the split tool's.
+    // Set before readmerged() on an input: the rules of the tools that merge (mergeseq,
+    // chanseq) instead of the split tool's.
     bool merging = false;
     // Set on an output where a packet stands before a delta time whose first byte is F7
     // (its top group 0x77, as in a delta of 15232 ticks): read back, that F7 is taken for
@@ -71,7 +73,8 @@ public:
         cur_ = &tracks[(size_t)track - 1];
         cur_->started = true;
         now_ = 0;
-        // An output that failed in the channel scan holds nothing that can be compared.
+        // An output that reported a fault before this track holds nothing that can be
+        // compared.
         frozen_ = output_ && errors > 0;
         return 1;
     }
@@ -183,9 +186,9 @@ public:
     // The merge tool's reading of an input, damaged or not: the tracks as the merger
     // locates them, each read alone from its chunk up to its first fault. A track without
     // its chunk header, and those after it, give nothing; neither do tracks after a chunk
-    // that runs past the input. When the channel scan meets the end of the input, the
-    // track's events before it count all the same, except in an input of one track, which
-    // is read as the plain reader reads it. Returns the number of tracks located.
+    // that runs past the input. A track whose chunk runs past the input keeps the events
+    // before the cut; an input of one track is read as the plain reader reads it. Returns
+    // the number of tracks located.
     int readmerged() {
         if (!readheader())
             return 0;
@@ -222,8 +225,8 @@ public:
             now_ = 0;
             seek((int32_t)start);
             runningstatus_ = -1;
-            // A chunk that runs past the input failed the locating pass; the merger still
-            // delivers the events that are there, so they are read all the same.
+            // A chunk that runs past the input is located all the same; the merger delivers
+            // the events that are there, so they are read.
             stop_ = 0;
             while (filepos_ < end) {
                 uint32_t d = readvarlen();
@@ -263,7 +266,7 @@ private:
         return 1;
     }
     // Dropped by the tool; met in an output it is an event that should not be there. The
-    // merge tool drops only channel prefixes and ports.
+    // tools that merge drop only channel prefixes and ports.
     int dropped(const char* name, std::initializer_list<long long> args) {
         std::string kind = name;
         bool kept = merging && kind != "channelprefix" && kind != "port";

@@ -45,6 +45,10 @@ inline uint32_t decodevarlen(const uint8_t* p, int16_t& used) {
 // ends inside it. Consumes nothing.
 int16_t peekcount(SmfReader& r, int64_t left, uint32_t& count);
 
+// The bytes of a sysex or an escape after its status, as its count of k bytes declares
+// them: the count and what it counts, formed wide so that no count wraps it.
+inline int64_t countextent(int16_t k, uint32_t count) { return (int64_t)k + (int64_t)count; }
+
 // ms * divisor + remainder grows by delta * tempo, remainder kept below divisor and ms taken
 // modulo 2^32. Both products fit in 64 bits, so one division does what stepping tick by tick
 // would, at the same cost for any delta. The millisecond clock's one step: inline here, so
@@ -90,10 +94,6 @@ inline int32_t addpos(int32_t pos, int64_t count) {
     int64_t sum = (int64_t)pos + count;
     return sum > INT32_MAX ? INT32_MAX : (int32_t)sum;
 }
-
-// Delta times from here on (2^24 ticks) are warned about, by the reader and the writer
-// alike, and used all the same.
-constexpr uint32_t LARGEPAUSE = 0x1000000;
 
 // The writer's pending delta outside a track: more than four bytes of delta can say, so the
 // one-step store of a channel message, which takes only a delta it can write, leaves such a

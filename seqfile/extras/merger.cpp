@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -6,12 +7,6 @@
 #include "seqfile/seqfile"
 
 namespace seqfile {
-
-// A track's clock stops at the largest tick time rather than wrapping to an earlier one,
-// so that the merged stream never goes back in time.
-static uint32_t addticks(uint32_t ticks, uint32_t delta) {
-    return delta > UINT32_MAX - ticks ? UINT32_MAX : ticks + delta;
-}
 
 TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
     : SmfReader(name, f, load),
@@ -24,22 +19,31 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       blockpos_(nullptr),
       blocklen_(nullptr),
       heap_(nullptr),
+      outcomes_(nullptr),
       heaplen_(0),
       maxtracks_(MAXTRACKS),
       refillsize_(WINDOWSIZE),
-      damaged_(0) {}
+      damaged_(0) {
+    cutevents_ = 0;
+}
 
 void TrackMerger::setmaxtracks(int count) {
     SEQFILE_REQUIRE(count >= 1 && count <= 65535);
     maxtracks_ = (uint16_t)count;
 }
 
-// The entries for ntracks_ tracks, 2..maxtracks_; 0 when memory ran out, with nothing held.
+// The entries for ntracks_ tracks, 1..maxtracks_: the outcomes, and with two tracks or more
+// the merge's; 0 when memory ran out, with nothing held.
 int TrackMerger::alloctracks() {
     size_t n = (size_t)ntracks_;
+    outcomes_ = (TrackOutcome*)calloc(n, sizeof *outcomes_);
+    if (outcomes_ == nullptr)
+        return 0;
+    if (n == 1)
+        return 1;
     nextpos_ = (int32_t*)malloc(n * sizeof *nextpos_);
     chunkend_ = (int32_t*)malloc(n * sizeof *chunkend_);
-    nexttime_ = (uint32_t*)malloc(n * sizeof *nexttime_);
+    nexttime_ = (uint64_t*)malloc(n * sizeof *nexttime_);
     finished_ = (uint8_t*)malloc(n * sizeof *finished_);
     savedstatus_ = (int16_t*)malloc(n * sizeof *savedstatus_);
     heap_ = (uint64_t*)malloc(n * sizeof *heap_);
@@ -78,7 +82,9 @@ void TrackMerger::freetracks() {
     free(finished_);
     free(savedstatus_);
     free(heap_);
+    free(outcomes_);
     heap_ = nullptr;
+    outcomes_ = nullptr;
     heaplen_ = 0;
     freeblocks();
     nextpos_ = nullptr;
@@ -127,10 +133,13 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
 }
 
 // The merge order: the earlier time first, the lower track at equal times. Indices are
-// below 65536, so they fit under the time.
-static uint64_t mergekey(uint32_t time, int track) {
-    return (uint64_t)time << 16 | (uint64_t)track;
-}
+// below 65536, so they fit under the time. A time takes 64 bits itself, so its top 16 bits
+// leave the key; the keys still compare by their difference, which wraps: every track's
+// next time lies at most one delta (below 2^28) after the merge's current time, which no
+// key is earlier than, so two keys differ by less than 2^44 and the sign of their
+// difference gives the order.
+static uint64_t mergekey(uint64_t time, int track) { return time << 16 | (uint64_t)track; }
+static bool before(uint64_t a, uint64_t b) { return (int64_t)(a - b) < 0; }
 
 // Moves the entry at index at down the heap until no child comes before it.
 void TrackMerger::siftdown(int32_t at) {
@@ -139,9 +148,9 @@ void TrackMerger::siftdown(int32_t at) {
         int child = 2 * at + 1;
         if (child >= heaplen_)
             break;
-        if (child + 1 < heaplen_ && heap_[child + 1] < heap_[child])
+        if (child + 1 < heaplen_ && before(heap_[child + 1], heap_[child]))
             child++;
-        if (heap_[child] >= key)
+        if (!before(heap_[child], key))
             break;
         heap_[at] = heap_[child];
         at = child;
@@ -185,157 +194,28 @@ int TrackMerger::run() {
     if (!parseheader() || !header(format_, ntracks_, unitsperbeat_))
         return 0;
     if (ntracks_ == 0) {
-        error("no tracks to merge");
+        fault("no tracks to merge");
         return 0;
     }
     if (ntracks_ > maxtracks_) {
-        error("too many tracks to merge");
+        fault("too many tracks to merge");
         return 0;
     }
-    if (ntracks_ == 1)
-        return readtracks();
     if (!alloctracks())
         return 0;
+    if (ntracks_ == 1)
+        return readone();
 
-    const uint16_t count = ntracks_;
-    for (int i = 0; i < count; i++) {
-        nextpos_[i] = 0;
-        chunkend_[i] = 0;
-        nexttime_[i] = 0;
-        finished_[i] = 0;
-        savedstatus_[i] = -1;
-        if (blocks_ != nullptr) {
-            // An empty block still has its position compared, so it gets one.
-            blockpos_[i] = 0;
-            blocklen_[i] = 0;
-        }
-    }
-    // Where each track lies and when its first event comes, without decoding any event.
-    // A track without its chunk header (no MTrk, or the input ending inside the header)
-    // has been reported by readtrack(); neither it nor any after it has a place to be read
-    // from, so the merge goes on with those before it. Once a chunk runs past the input,
-    // the tracks after it cannot be there: its own fault, met in the delivery, stands for
-    // them.
-    flags_ = SKIPEVENTS;
     int64_t total = 0;
-    int located = 0;
-    const int32_t size = getsize();
-    for (int i = 0; i < count; i++) {
-        curtrack_ = (uint16_t)(i + 1);
-        if (!skipchunks())
-            break;
-        const uint8_t* tag = peek(8);
-        bool chunk =
-            tag != nullptr && tag[0] == 'M' && tag[1] == 'T' && tag[2] == 'r' && tag[3] == 'k';
-        nextpos_[i] = addpos(filepos_, 8);
-        if (!readtrack(curtrack_)) {
-            // The channel scan met the end of the input inside the track, and reported it:
-            // the events before that end are still the track's. Any other failure leaves
-            // no place to read from.
-            damaged_ = 1;
-            if (!chunk || size < 0 || addpos(nextpos_[i], tracklen_) <= size)
-                break;
-        }
-        located++;
-        chunkend_[i] = addpos(nextpos_[i], tracklen_);
-        total += tracklen_;
-        if (tracklen_ == 0) {
-            finished_[i] = 1;
-            continue;
-        }
-        seek(nextpos_[i]);
-        nexttime_[i] = readvarlen();
-        if (stop_) {
-            // Not even the first delta is there: the track has no event to give.
-            stop_ = 0;
-            damaged_ = 1;
-            finished_[i] = 1;
-        } else if (nexttime_[i] >= LARGEPAUSE) {
-            warning("Unrealistic large pause found");
-        }
-        nextpos_[i] = filepos_;
-        seek(chunkend_[i]);
-        if (size >= 0 && chunkend_[i] > size)
-            break;
-    }
-    // A track that could not be announced leaves the end of the input marked; the tracks
+    flags_ = SKIPEVENTS;
+    int located = locate(total);
+    flags_ = flags;
+    // A track that could not be located leaves the end of the input marked; the tracks
     // before it read on from their own places.
     stop_ = 0;
-    if (located < count)
+    if (located < ntracks_)
         damaged_ = 1;
-    for (int i = located; i < count; i++)
-        finished_[i] = 1;
-    flags_ = flags;
-
-    // The delivery looks at no more of the window than each item needs: a refill after a
-    // switch of track brings a few events, not a whole window.
-    refillsize_ = 64;
-    heaplen_ = 0;
-    for (int i = 0; i < count; i++) {
-        if (!finished_[i])
-            heap_[heaplen_++] = mergekey(nexttime_[i], i);
-    }
-    for (int32_t at = heaplen_ / 2 - 1; at >= 0; at--)
-        siftdown(at);
-
-    ticks_ = 0;
-    uint32_t now = 0;
-    bool started = false;
-    int untilprogress = 0;
-    while (heaplen_ > 0) {
-        // The track first in the merge order; a new time gets its one deltatime().
-        const int i = (int)(heap_[0] & 0xFFFF);
-        curtrack_ = (uint16_t)(i + 1);
-        if (!started || nexttime_[i] != now) {
-            started = true;
-            now = nexttime_[i];
-            if (untilprogress-- == 0) {
-                untilprogress = PROGRESSSTRIDE - 1;
-                reportprogress(total);
-            }
-            deltatime(now - ticks_);
-            advancemstime(now - ticks_, mstime_, msremainder_);
-        }
-        while (!finished_[i] && nexttime_[i] == now) {
-            runningstatus_ = savedstatus_[i];
-            seek(nextpos_[i]);
-            ticks_ = now;
-            // An event that could not be decoded, or inside which the input ended, has been
-            // reported: the track ends with the events before it, and the others go on.
-            if (readevent(chunkend_[i]) < 1 || stop_) {
-                endtrack(i);
-                continue;
-            }
-            if (filepos_ >= chunkend_[i]) {
-                // A meta event's skip can pass the end of the input unread; a chunk that
-                // runs past it is no more whole than one whose bytes ran out.
-                if (size >= 0 && chunkend_[i] > size) {
-                    error("unexpected end of file");
-                    endtrack(i);
-                } else {
-                    finished_[i] = 1;
-                }
-                continue;
-            }
-            savedstatus_[i] = runningstatus_;
-            uint32_t delta = readvarlen();
-            if (stop_) {
-                endtrack(i);
-                continue;
-            }
-            if (delta >= LARGEPAUSE)
-                warning("Unrealistic large pause found");
-            nexttime_[i] = addticks(nexttime_[i], delta);
-            nextpos_[i] = filepos_;
-        }
-        // Its next event is later than now, or it has none: it moves down or leaves.
-        if (finished_[i])
-            heap_[0] = heap_[--heaplen_];
-        else
-            heap_[0] = mergekey(nexttime_[i], i);
-        if (heaplen_ > 0)
-            siftdown(0);
-    }
+    deliver(total);
     curtrack_ = 0;
     if (damaged_)
         return 0;
@@ -346,12 +226,178 @@ int TrackMerger::run() {
     return 1;
 }
 
-// Track index i met a fault that has been reported: it has no event left, and the reader
-// reads on for the other tracks.
-void TrackMerger::endtrack(int i) {
+// One track, read by the plain reader; its outcome is told by where that stopped. The
+// unknown chunks before it are skipped here, so that the reading finds the track's own
+// chunk header, or learns that none is there.
+int TrackMerger::readone() {
+    const uint32_t faults = faults_;
+    curtrack_ = 1;
+    if (!skipchunks()) {
+        setoutcome(0, TRACKMISSING, faults);
+        return 0;
+    }
+    const uint8_t* tag = peek(8);
+    bool chunk = tag != nullptr && tag[0] == 'M' && tag[1] == 'T' && tag[2] == 'r' && tag[3] == 'k';
+    if (readtracks())
+        return 1;
+    setoutcome(0, chunk && faults_ != faults ? TRACKFAULTED : TRACKMISSING, faults);
+    return 0;
+}
+
+// Where each track lies and when its first event comes, without decoding any event; the
+// number of tracks located, whose chunk bytes add to total. A track without its chunk
+// header (no MTrk, or the input ending inside the header) has been reported by
+// readtrack(); neither it nor any after it has a place to be read from, so the merge goes
+// on with those before it. Once a chunk runs past the input, the tracks after it cannot be
+// there: its own fault, met in the delivery, stands for them.
+int TrackMerger::locate(int64_t& total) {
+    const uint16_t count = ntracks_;
+    for (int i = 0; i < count; i++) {
+        nextpos_[i] = 0;
+        chunkend_[i] = 0;
+        nexttime_[i] = 0;
+        finished_[i] = 1;
+        savedstatus_[i] = -1;
+        outcomes_[i].state = TRACKMISSING;
+        if (blocks_ != nullptr) {
+            // An empty block still has its position compared, so it gets one.
+            blockpos_[i] = 0;
+            blocklen_[i] = 0;
+        }
+    }
+    const int32_t size = getsize();
+    for (int i = 0; i < count; i++) {
+        curtrack_ = (uint16_t)(i + 1);
+        const uint32_t faults = faults_;
+        if (!skipchunks()) {
+            setoutcome(i, TRACKMISSING, faults);
+            return i;
+        }
+        nextpos_[i] = addpos(filepos_, 8);
+        if (!readtrack(curtrack_)) {
+            setoutcome(i, TRACKMISSING, faults);
+            return i;
+        }
+        outcomes_[i].state = TRACKWHOLE;
+        chunkend_[i] = addpos(nextpos_[i], tracklen_);
+        total += tracklen_;
+        if (tracklen_ > 0) {
+            seek(nextpos_[i]);
+            nexttime_[i] = readvarlen();
+            if (stop_) {
+                // Not even the first delta is there: the track has no event to give.
+                stop_ = 0;
+                damaged_ = 1;
+                setoutcome(i, TRACKFAULTED, faults);
+            } else {
+                if (nexttime_[i] >= LARGEPAUSE)
+                    warning("Unrealistic large pause found");
+                finished_[i] = 0;
+            }
+            nextpos_[i] = filepos_;
+            seek(chunkend_[i]);
+        }
+        if (size >= 0 && chunkend_[i] > size)
+            return i + 1;
+    }
+    return count;
+}
+
+// The merge itself, from the first delta of each track located.
+void TrackMerger::deliver(int64_t total) {
+    const int32_t size = getsize();
+    // The delivery looks at no more of the window than each item needs: a refill after a
+    // switch of track brings a few events, not a whole window.
+    refillsize_ = 64;
+    heaplen_ = 0;
+    for (int i = 0; i < ntracks_; i++) {
+        if (!finished_[i])
+            heap_[heaplen_++] = mergekey(nexttime_[i], i);
+    }
+    for (int32_t at = heaplen_ / 2 - 1; at >= 0; at--)
+        siftdown(at);
+
+    ticks_ = 0;
+    uint64_t now = 0;
+    bool started = false;
+    int untilprogress = 0;
+    while (heaplen_ > 0) {
+        // The track first in the merge order; a new time gets its one deltatime(), which is
+        // at most one delta of that track (see the header).
+        const int i = (int)(heap_[0] & 0xFFFF);
+        curtrack_ = (uint16_t)(i + 1);
+        if (!started || nexttime_[i] != now) {
+            started = true;
+            now = nexttime_[i];
+            if (untilprogress-- == 0) {
+                untilprogress = PROGRESSSTRIDE - 1;
+                reportprogress(total);
+            }
+            uint32_t delta = (uint32_t)(now - ticks_);
+            deltatime(delta);
+            advancemstime(delta, mstime_, msremainder_);
+        }
+        while (!finished_[i] && nexttime_[i] == now) {
+            const uint32_t faults = faults_;
+            runningstatus_ = savedstatus_[i];
+            seek(nextpos_[i]);
+            ticks_ = now;
+            // An event that could not be decoded, or inside which the input ended, has been
+            // reported: the track ends with the events before it, and the others go on.
+            if (readevent(chunkend_[i]) < 1 || stop_) {
+                endtrack(i, faults);
+                continue;
+            }
+            if (filepos_ >= chunkend_[i]) {
+                // A meta event's skip can pass the end of the input unread; a chunk that
+                // runs past it is no more whole than one whose bytes ran out.
+                if (size >= 0 && chunkend_[i] > size) {
+                    fault("unexpected end of file");
+                    endtrack(i, faults);
+                } else {
+                    finished_[i] = 1;
+                }
+                continue;
+            }
+            savedstatus_[i] = runningstatus_;
+            uint32_t delta = readvarlen();
+            if (stop_) {
+                endtrack(i, faults);
+                continue;
+            }
+            if (delta >= LARGEPAUSE)
+                warning("Unrealistic large pause found");
+            nexttime_[i] += delta;
+            nextpos_[i] = filepos_;
+        }
+        // Its next event is later than now, or it has none: it moves down or leaves.
+        if (finished_[i])
+            heap_[0] = heap_[--heaplen_];
+        else
+            heap_[0] = mergekey(nexttime_[i], i);
+        if (heaplen_ > 0)
+            siftdown(0);
+    }
+}
+
+// Track index i met a fault, reported unless a stage stopped without a report: it has no
+// event left, and the reader reads on for the other tracks.
+void TrackMerger::endtrack(int i, uint32_t faults) {
     stop_ = 0;
     damaged_ = 1;
     finished_[i] = 1;
+    setoutcome(i, TRACKFAULTED, faults);
+}
+
+// Track index i ends in state; the fault reported since faults_ stood at faults, if any,
+// is its fault, at the reader's place and time.
+void TrackMerger::setoutcome(int i, uint8_t state, uint32_t faults) {
+    TrackOutcome& o = outcomes_[i];
+    o.state = state;
+    bool reported = faults_ != faults;
+    snprintf(o.text, sizeof o.text, "%s", reported ? getfault() : "");
+    o.pos = reported || state == TRACKFAULTED ? eventpos_ : 0;
+    o.tick = reported || state == TRACKFAULTED ? ticks_ : 0;
 }
 
 }  // namespace seqfile

@@ -92,7 +92,7 @@ static const char* const textnames[8] = {nullptr,      "text",  "copyright", "tr
 static int systemexclusive(SmfReader& r, int32_t left) {
     int len = r.scansysex(left);
     if (len == 0) {
-        r.error("end of sysex not found or sysex too large");
+        r.fault("end of sysex not found or sysex too large");
         return 0;
     }
     const uint8_t* data = r.read(len);
@@ -101,7 +101,7 @@ static int systemexclusive(SmfReader& r, int32_t left) {
     // A count of 0x0FFFFFFF frames a few bytes more than any writer's count can hold: such a
     // message, 256 MiB that are all there, cannot be copied, so it is not delivered.
     if (len > (int)MAXVARLEN) {
-        r.error("end of sysex not found or sysex too large");
+        r.fault("end of sysex not found or sysex too large");
         return 0;
     }
     if (r.getflags() & SmfReader::PLAINSYSEX) {
@@ -128,27 +128,27 @@ static int systemexclusive(SmfReader& r, int32_t left) {
 static int badcommand(SmfReader& r, int status) {
     char text[48];
     snprintf(text, sizeof text, "unexpected command byte %02X", status);
-    r.error(text);
+    r.fault(text);
     return 0;
 }
 
 // An escape whose F7 was consumed: a count and that many bytes, all inside the track (left
-// bytes), delivered raw whatever the flags. 0 after the error when they are not there.
+// bytes), delivered raw whatever the flags. 0 after the error when they are not there; -1,
+// unreported, when the input ends inside the count.
 static int escape(SmfReader& r, int64_t left) {
     uint32_t count = 0;
     int16_t k = peekcount(r, left, count);
-    if (k < 0) {
-        r.error("unexpected end of file");
-        return 0;
-    }
-    if (k == 0 || k + (int64_t)count > left)
+    if (k < 0)
+        return -1;
+    int64_t extent = countextent(k, count);
+    if (k == 0 || extent > left)
         return badcommand(r, 0xF7);
-    int32_t len = (int32_t)(k + count);
+    int32_t len = (int32_t)extent;
     const uint8_t* data = r.read(len);
     if (data == nullptr)
         return 0;
     if (len > (int32_t)MAXVARLEN) {  // as for a sysex: more than a writer's count holds
-        r.error("end of sysex not found or sysex too large");
+        r.fault("end of sysex not found or sysex too large");
         return 0;
     }
     r.rawevent(0xF7, len, data);
@@ -273,7 +273,7 @@ int32_t SmfReader::generalevent(int32_t endpos) {
         if (status < 0x80) {
             char text[48];
             snprintf(text, sizeof text, "illegal midi command %02X", status);
-            error(text);
+            fault(text);
             return 0;
         }
     }
@@ -295,42 +295,66 @@ int32_t SmfReader::generalevent(int32_t endpos) {
                 return 0;
             break;
         }
-        case 0xF7:
-            if (!escape(*this, (int64_t)endpos - filepos_))
+        case 0xF7: {
+            int escaped = escape(*this, (int64_t)endpos - filepos_);
+            if (escaped < 0) {
+                fault("unexpected end of file");
+                stop_ = 1;
+            }
+            if (escaped <= 0)
                 return 0;
             break;
+        }
         case 0xFF: {
             // The declared length is used in full: reading always goes on at the declared
-            // end, whatever the decoding consumed. A cut-short event still makes its call,
-            // with what the failed primitives gave.
+            // end, whatever the decoding consumed. An input that ends inside the type or
+            // the length leaves no event to deliver. One that ends inside the data has
+            // been reported by read(): the event still makes its call with what the failed
+            // primitives gave, unless cutevents_ is clear, when it makes none.
             int32_t typepos = filepos_;
             int16_t type = readbyte();
-            uint32_t length = readvarlen();  // at most 28 bits
+            uint32_t length = stop_ ? 0 : readvarlen();  // at most 28 bits
+            if (stop_)
+                return 0;
             int32_t end = addpos(filepos_, length);
             int32_t len = (int32_t)length;
+            auto dropped = [this] { return stop_ && !cutevents_; };
 
             if (flags_ & RAWSYSTEM) {
                 // The raw bytes are the type, the length field and the data.
                 seek(typepos);
                 int32_t total = end - typepos;
-                rawevent(0xFF, total, read(total));
-            } else if (flags_ & PLAINMETA) {
-                metaevent(type, len, read(len));
-            } else if (type >= 0x01 && type <= 0x0F) {
-                textevent(type, len, type <= 0x07 ? textnames[type] : nullptr, read(len));
+                const uint8_t* d = read(total);
+                if (dropped())
+                    return 0;
+                rawevent(0xFF, total, d);
+            } else if ((flags_ & PLAINMETA) || (type >= 0x01 && type <= 0x0F)) {
+                const uint8_t* d = read(len);
+                if (dropped())
+                    return 0;
+                if (flags_ & PLAINMETA)
+                    metaevent(type, len, d);
+                else
+                    textevent(type, len, type <= 0x07 ? textnames[type] : nullptr, d);
             } else if (type == 0x2F) {
                 endoftrack();
             } else if (type == 0x51) {
                 // Taken from the three bytes after the length field, whatever the length says.
                 uint32_t value = read24();
+                if (dropped())
+                    return 0;
                 tempo_ = value;
                 tempo(value);
-            } else if (type == 0x00 && len == 2) {
-                seqnumber(readword());
-            } else if (type == 0x20 && len == 1) {
-                channelprefix(readbyte());
-            } else if (type == 0x21 && len == 1) {
-                port(readbyte());
+            } else if ((type == 0x00 && len == 2) || ((type == 0x20 || type == 0x21) && len == 1)) {
+                int value = len == 2 ? readword() : readbyte();
+                if (dropped())
+                    return 0;
+                if (type == 0x00)
+                    seqnumber(value);
+                else if (type == 0x20)
+                    channelprefix(value);
+                else
+                    port(value);
             } else if (type == 0x54 && len == 5) {
                 const uint8_t* p = read(5);
                 if (p != nullptr)
@@ -339,12 +363,16 @@ int32_t SmfReader::generalevent(int32_t endpos) {
                 // Exponents above 15 have no denominator that an int holds for sure; such an
                 // event, and one cut short, goes on undecoded.
                 const uint8_t* p = read(4);
+                if (dropped())
+                    return 0;
                 if (p != nullptr && p[1] < 16)
                     timesig(p[0], 1 << p[1], p[2], p[3]);
                 else
                     metaevent(type, len, p);
             } else if (type == 0x59 && len == 2) {
                 const uint8_t* p = read(2);
+                if (dropped())
+                    return 0;
                 int sharps = p != nullptr ? (int8_t)p[0] : 0;
                 int minor = p != nullptr ? (int8_t)p[1] : 0;
                 if (p != nullptr && sharps >= -7 && sharps <= 7 && minor >= 0 && minor <= 1)
@@ -352,7 +380,10 @@ int32_t SmfReader::generalevent(int32_t endpos) {
                 else
                     metaevent(type, len, p);
             } else {
-                metaevent(type, len, read(len));
+                const uint8_t* d = read(len);
+                if (dropped())
+                    return 0;
+                metaevent(type, len, d);
             }
             seek(end);
             break;

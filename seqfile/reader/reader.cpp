@@ -33,7 +33,11 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
       varlenbytes_(0),
       longdata_(nullptr),
       longsize_(0),
-      ahead_(nullptr) {}
+      cutevents_(1),
+      faults_(0),
+      ahead_(nullptr) {
+    faulttext_[0] = 0;
+}
 
 SmfReader::~SmfReader() { free(longdata_); }
 
@@ -83,7 +87,7 @@ const uint8_t* SmfReader::read(int32_t count) {
         return readblock(count);
     const uint8_t* p = peek((int16_t)count);
     if (p == nullptr) {
-        error("unexpected end of file");
+        fault("unexpected end of file");
         stop_ = 1;
         return nullptr;
     }
@@ -98,7 +102,7 @@ const uint8_t* SmfReader::read(int32_t count) {
 [[gnu::noinline]] const uint8_t* SmfReader::readblock(int32_t count) {
     int32_t start = filepos_;
     if (getsize() < 0 || (int64_t)start + count > getsize()) {
-        error("unexpected end of file");
+        fault("unexpected end of file");
         stop_ = 1;
         return nullptr;
     }
@@ -107,7 +111,7 @@ const uint8_t* SmfReader::read(int32_t count) {
         longsize_ = 0;
         longdata_ = (uint8_t*)malloc((size_t)count);
         if (longdata_ == nullptr) {
-            error("midi event too large for memory");
+            fault("midi event too large for memory");
             stop_ = 1;
             return nullptr;
         }
@@ -118,7 +122,7 @@ const uint8_t* SmfReader::read(int32_t count) {
         const uint8_t* p = peek(n);
         if (p == nullptr) {  // the input shrank after it was measured
             seek(start);
-            error("unexpected end of file");
+            fault("unexpected end of file");
             stop_ = 1;
             return nullptr;
         }
@@ -166,16 +170,15 @@ uint32_t SmfReader::readlong() {
 }
 
 // The byte-by-byte form of readvarlen(), near the window's end; out of line so that the
-// common path saves no registers for it. used counts the bytes taken.
+// common path saves no registers for it. used counts the bytes taken. An end of the input
+// inside the quantity has been reported by read(), once.
 [[gnu::noinline]] static uint32_t bytewise(SmfReader& r, uint8_t& used) {
     uint32_t value = 0;
     used = 0;
     for (int i = 0; i < 4; i++) {
         int16_t c = r.readbyte();
-        if (c < 0) {
-            r.error("unexpected end of file");
+        if (c < 0)
             return 0;
-        }
         used++;
         value = value << 7 | (uint32_t)(c & 0x7F);
         if (c < 0x80)
@@ -235,8 +238,9 @@ int SmfReader::readheader() {
 
 int SmfReader::parseheader() {
     stop_ = 0;  // each call starts afresh, even after a run that stopped at the end of data
+    faulttext_[0] = 0;
     if (findheader() < 0 || readlong() != 0x4D546864) {  // "MThd"
-        error("missing midi header MThd");
+        fault("missing midi header MThd");
         return 0;
     }
     // A longer header keeps its six known bytes first; the rest is skipped, but only when
@@ -244,7 +248,7 @@ int SmfReader::parseheader() {
     int32_t start = filepos_ - 4;
     uint32_t length = readlong();
     if (length < 6 || (length > 6 && (int64_t)start + 8 + length > getsize())) {
-        error("illegal midi header");
+        fault("illegal midi header");
         return 0;
     }
     // A header cut inside its six bytes has been reported by read(); its zeros are not a
@@ -253,7 +257,7 @@ int SmfReader::parseheader() {
     if (stop_)
         return 0;
     if (format_ < 0 || format_ > 2) {
-        error("invalid midi version");
+        fault("invalid midi version");
         return 0;
     }
     ntracks_ = readword();
@@ -282,6 +286,12 @@ int SmfReader::readtracks() {
         curtrack_ = (uint16_t)track;
         if (!skipchunks() || !readtrack(track))
             return 0;
+    }
+    // A track skipped unread (SKIPEVENTS) is not read to its end; the next one's chunk
+    // header finds a cut before it, and this finds one in the last.
+    if (getsize() >= 0 && filepos_ > getsize()) {
+        fault("unexpected end of file");
+        return 0;
     }
     if (filepos_ >= getsize()) {
         progress_ = 100;
@@ -316,6 +326,12 @@ int SmfReader::skipchunks() {
         warning(text);
         seek(addpos(filepos_, length));
     }
+}
+
+int SmfReader::fault(const char* message) {
+    faults_++;
+    snprintf(faulttext_, sizeof faulttext_, "%s", message);
+    return error(message);
 }
 
 void SmfReader::setchannel(int16_t channel) {

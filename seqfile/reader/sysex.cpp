@@ -90,8 +90,8 @@ int32_t SmfReader::scansysex(int32_t remaining) {
         return 0;
     uint32_t count = 0;
     int16_t k = peekcount(*this, remaining, count);
-    if (k > 0 && k + (int64_t)count <= remaining) {
-        int32_t ext = (int32_t)(k + count);
+    if (k > 0 && countextent(k, count) <= remaining) {
+        int32_t ext = (int32_t)countextent(k, count);
         int32_t start = filepos_;
         SysexBytes b{*this, start, ext < remaining ? ext + 1 : ext};
         // The first byte after the count that is no body byte, or ext when there is none.

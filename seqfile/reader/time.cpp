@@ -16,7 +16,7 @@ void SmfReader::advancemstime(uint32_t delta, uint32_t& ms, uint32_t& remainder)
 
 // The whole ticks between the clock and (ms, remainder) at tempo_, rounded toward the
 // current position in both directions.
-uint32_t SmfReader::mstimetoticks(uint32_t ms, uint32_t remainder) {
+uint64_t SmfReader::mstimetoticks(uint32_t ms, uint32_t remainder) {
     if (tempo_ == 0)
         return ticks_;
     bool forward = mstime_ < ms || (mstime_ == ms && msremainder_ <= remainder);
@@ -42,7 +42,10 @@ uint32_t SmfReader::mstimetoticks(uint32_t ms, uint32_t remainder) {
     // drem is below msdivisor_ whenever a millisecond was borrowed, so the sum stays
     // below 2^64.
     uint64_t count = ((uint64_t)dms * msdivisor_ + drem) / tempo_;
-    return forward ? ticks_ + (uint32_t)count : ticks_ - (uint32_t)count;
+    // A step back past the track's start stops at 0.
+    if (forward)
+        return ticks_ + count;
+    return count > ticks_ ? 0 : ticks_ - count;
 }
 
 // The larger operand is divided first so that the product stays small.

@@ -48,8 +48,10 @@ int SmfReader::readtrack(int track) {
     msremainder_ = 0;
     runningstatus_ = -1;
     eventpos_ = filepos_;
+    // An input that ends inside the tag has been reported by read(): that is the fault.
     if (readlong() != 0x4D54726B) {  // "MTrk"
-        error("missing midi track MTrk");
+        if (!stop_)
+            fault("missing midi track MTrk");
         return 0;
     }
     tracklen_ = readlong();
@@ -90,28 +92,35 @@ int SmfReader::readtrack(int track) {
             } else {
                 ahead_ = nullptr;
                 d = readvarlen();
+                // A delta cut by the end of the input has been reported by read(); no
+                // event follows it.
+                if (stop_)
+                    break;
             }
             if (d >= LARGEPAUSE)
                 warning("Unrealistic large pause found");
             deltatime(d);
             ticks_ += d;
             advance(d, tempo_, msdivisor_, mstime_, msremainder_);
+            // An event that cannot be decoded ends the reading; one inside which the
+            // input ends is a track whose data ran out, which ends as below.
             if (readevent(end) <= 0) {
-                stop_ = 0;
-                return 0;
+                if (!stop_)
+                    return 0;
+                break;
             }
         }
         // A meta event's skip can jump over the rest of the input without reading it;
         // the chunk is then no more complete than one whose bytes ran out.
         if (!stop_ && end > size) {
-            error("unexpected end of file");
+            fault("unexpected end of file");
             stop_ = 1;
         }
     }
 
-    // The input ended inside this track, maybe inside an event that was still completed,
-    // maybe during the channel scan: the track ends as usual but is not reported as read,
-    // and eventpos_ keeps naming where the data ran out.
+    // The input ended inside this track, inside a delta or an event, which may still have
+    // been delivered with what was read: the track ends as usual but is not reported as
+    // read, and eventpos_ keeps naming where the data ran out.
     uint8_t truncated = stop_;
     stop_ = 0;
     seek(end);
@@ -122,8 +131,10 @@ int SmfReader::readtrack(int track) {
 }
 
 // Looks only at what the window already holds of the chunk, so it costs no read in the
-// common case, and consumes nothing. Inside an event's data nothing is taken for an event:
-// an item that cannot be skipped whole ends the scan.
+// common case, and consumes nothing. Inside an event's data nothing is taken for an event.
+// It reads through peek() alone, never through read(): an item that cannot be skipped
+// whole, because the input ends inside it or it cannot be framed, ends the scan without a
+// report and without stopping anything, and the reading of the track meets it in turn.
 int16_t SmfReader::scanchannel(uint32_t length) {
     int16_t n = (uint32_t)winlen_ < length ? winlen_ : (int16_t)length;
     if (peek(n) == nullptr)
@@ -133,45 +144,60 @@ int16_t SmfReader::scanchannel(uint32_t length) {
     int32_t end = addpos(filepos_, length);
     int16_t last = -1;
     int16_t result = -1;
-    while (filepos_ < limit && !stop_) {
+    while (filepos_ < limit) {
         int ch = -1;
-        readvarlen();
-        if (stop_)
+        uint32_t unused;
+        if (!scanvarlen(unused))
             break;
-        int16_t status = continuesstatus(peek(1), last) ? last : readbyte();
-        if (status < 0x80)  // no byte, or a data byte with no running status
+        const uint8_t* p = peek(1);
+        if (p == nullptr)
             break;
+        int16_t status = p[0];
+        if (continuesstatus(p, last))
+            status = last;
+        else
+            consume(1);
+        if (status < 0x80)  // a data byte with no running status
+            break;
+        // The bytes of the item after its status.
+        int64_t skip = 0;
         if (status < 0xF0) {
             ch = status & 0x0F;
-            read(databytes(status));
+            skip = databytes(status);
             last = status;
         } else if (status == 0xF0) {
             // Framed as the event loop frames it, but never copied out of the window.
-            int32_t len = scansysex(end - filepos_);
-            if (len > WINDOWSIZE || read(len) == nullptr)
+            skip = scansysex(end - filepos_);
+            if (skip == 0 || skip > WINDOWSIZE)
                 break;
         } else if (status == 0xF7) {
             uint32_t count = 0;
             int16_t k = peekcount(*this, (int64_t)end - filepos_, count);
-            if (k <= 0 || k + (int64_t)count > end - filepos_ || k + count > WINDOWSIZE ||
-                read((int32_t)(k + count)) == nullptr)
+            skip = countextent(k, count);
+            if (k <= 0 || skip > end - filepos_ || skip > WINDOWSIZE)
                 break;
         } else if (status == 0xFF) {
-            if (readbyte() < 0)
+            const uint8_t* type = peek(1);
+            uint32_t len;  // at most 28 bits
+            if (type == nullptr)
                 break;
-            uint32_t len = readvarlen();  // at most 28 bits
-            if (len > WINDOWSIZE || (len > 0 && read((int32_t)len) == nullptr))
+            consume(1);
+            if (!scanvarlen(len) || len > WINDOWSIZE)
                 break;
+            skip = len;
         } else if (status == 0xF2) {
-            read(2);
+            skip = 2;
         } else if (status == 0xF3) {
-            readbyte();
+            skip = 1;
         } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB &&
                    status != 0xFC && status != 0xFE) {
             break;
         }
-        if (stop_)
-            break;
+        if (skip > 0) {
+            if (peek((int16_t)skip) == nullptr)
+                break;
+            consume((int32_t)skip);
+        }
         if (ch >= 0) {
             if (result < 0) {
                 result = (int16_t)ch;
@@ -183,6 +209,22 @@ int16_t SmfReader::scanchannel(uint32_t length) {
     }
     seek(saved);
     return result;
+}
+
+// A variable-length quantity for the scan: its bytes one at a time through peek(), as
+// readvarlen() would take them, but false without a report when the input ends inside it.
+bool SmfReader::scanvarlen(uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < VARLENSIZE; i++) {
+        const uint8_t* p = peek(1);
+        if (p == nullptr)
+            return false;
+        consume(1);
+        value = value << 7 | (uint32_t)(p[0] & 0x7F);
+        if (p[0] < 0x80)
+            break;
+    }
+    return true;
 }
 
 }  // namespace seqfile

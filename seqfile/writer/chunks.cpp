@@ -22,8 +22,10 @@ SmfWriter::SmfWriter(const char* name)
       laststatus_(-1),
       eotwritten_(0),
       pendingdelta_(NOTRACK),
+      lasttime_(0),
       division_(0),
-      failed_(0) {
+      failed_(0),
+      verbatim_(0) {
     // Not reported: the owner learns it from getf(). close() then says the file is not
     // complete.
     if (name != nullptr && f_ == nullptr)
@@ -38,8 +40,9 @@ int SmfWriter::close() {
     if (f_ == nullptr)
         return failed_ == 0;
     // The header's count becomes the number of tracks started, whatever header() said.
-    // A header that was never written leaves nothing to patch.
-    if (trackcount_ > 0 && filesize_ >= 12) {
+    // A header that was never written leaves nothing to patch, and a verbatim one keeps
+    // its own count.
+    if (!verbatim_ && trackcount_ > 0 && filesize_ >= 12) {
         seek(10);
         putword(trackcount_);
     }
@@ -75,6 +78,7 @@ void SmfWriter::trackstart() {
     // The first status of every track is written in full.
     laststatus_ = -1;
     pendingdelta_ = 0;
+    lasttime_ = 0;
     trackpos_ = filesize_;
     seek(filesize_);
     putlong(0x4D54726B);  // "MTrk"
@@ -88,12 +92,13 @@ void SmfWriter::trackstart() {
 void SmfWriter::trackend() {
     seek(filesize_);
     if (trackpos_ > 0) {
-        if (!eotwritten_)
+        if (!eotwritten_ && !verbatim_)
             endoftrack();
         seek(trackpos_ + 4);
         putlong((uint32_t)(filesize_ - trackpos_ - 8));
         trackpos_ = 0;
         pendingdelta_ = NOTRACK;
+        lasttime_ = 0;
     }
 }
 
@@ -105,29 +110,36 @@ void SmfWriter::endoftrack() {
     metaevent(0x2F, 0, nullptr);
 }
 
-// Deltas add up until an event is written, so the time of an event the caller leaves out
-// moves to the next one.
-void SmfWriter::deltatime(uint32_t ticks) {
-    SEQFILE_REQUIRE(f_ != nullptr);
-    if (ticks >= LARGEPAUSE) {
-        largedelta(ticks);
-        return;
-    }
-    pendingdelta_ += ticks;
-}
-
 // Out of line, so that deltatime() saves no registers for its rare warning.
 [[gnu::noinline]] void SmfWriter::largedelta(uint32_t ticks) {
     warning("generating unrealistic large pause");
     pendingdelta_ += ticks;
 }
 
+// settime() outside a track, where the mark stays (the next track starts at 0 anyway), or
+// for a step of 2^24 ticks or more past the time of the next event, which is warned about.
+// Out of line, so that settime() saves no registers for it. An open track implies an open
+// file, so the check for one is made here.
+[[gnu::noinline]] void SmfWriter::farstep(uint64_t step) {
+    SEQFILE_REQUIREIN("settime", f_ != nullptr);
+    if (trackpos_ <= 0)
+        return;
+    if (step > pendingdelta_ && step - pendingdelta_ >= LARGEPAUSE)
+        warning("generating unrealistic large pause");
+    pendingdelta_ = step;
+}
+
+uint64_t SmfWriter::gettime() const { return trackpos_ > 0 ? lasttime_ + pendingdelta_ : 0; }
+
 // The sum of many deltas can pass what four bytes hold; it is clipped, never wrapped. Every
 // event's bytes start here, or in the one-step store of a channel message, which comes here
-// without an open track: this is the one check that an event stands inside a track.
+// without an open track: this is the one check that an event stands inside a track. The
+// event keeps the time it was given, clipped or not, so the events after it keep theirs
+// relative to it.
 void SmfWriter::putdelta() {
     SEQFILE_REQUIRE(f_ != nullptr);
     SEQFILE_REQUIRE(trackpos_ > 0);
+    lasttime_ += pendingdelta_;
     if (pendingdelta_ > MAXVARLEN) {
         warning("delta time too large, clipped");
         putvarlen(MAXVARLEN);

@@ -51,6 +51,7 @@ inline void SmfWriter::putmessage(const char* op, int status, int channel, int c
         generalmessage(*this, code, count, data1, data2);
         return;
     }
+    lasttime_ += delta;
     pendingdelta_ = 0;
     // The status goes in its place either way; a left-out one is overwritten by the first
     // data byte, so nothing past the message is touched.

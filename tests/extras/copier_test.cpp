@@ -289,7 +289,7 @@ TEST(CopierDest, ReadFailureLeavesACompleteFile) {
         4D 54 68 64 00 00 00 06  00 00 00 01 00 60
         4D 54 72 6B 00 00 00 08
         00 90 3C 40
-        10 FF 2F 00                                  // the delta read before the failure
+        00 FF 2F 00                                  // at the time of the last event written
     )")));
 }
 
@@ -404,4 +404,54 @@ TEST(CopierRoutes, OverAReaderOfOnesOwn) {
         EXPECT_EQ(copier.ends, 1);
     }
     EXPECT_EQ(hexstring(readfile(out)), hexstring(file));
+}
+
+// A copier whose destination is set only at the second event of the track: its events
+// stand at their times from the track's start all the same.
+class LateCopier : public SmfCopier {
+public:
+    LateCopier(const char* name, SmfWriter* later) : SmfCopier(name), later_(later) {}
+    int deltatime(uint32_t ticks) override {
+        if (++deltas_ == 2)
+            setdest(later_);
+        return SmfCopier::deltatime(ticks);
+    }
+
+private:
+    SmfWriter* later_;
+    int deltas_ = 0;
+};
+
+// The routed form gives each event its time through settime(): a writer set partway through
+// a track places its events at the reader's times, and a large pause is warned about once,
+// as a delta of that size is.
+TEST(CopierTime, EventsGoAtTheReadersTime) {
+    const std::vector<uint8_t> file = hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 13
+        00 90 3C 64              // at 0, before the writer is set
+        60 90 3E 64              // at 96
+        88 80 80 00 80 3C 40     // at 96 + 2^24
+        00 FF 2F 00
+    )");
+    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid");
+    writefile(in, file);
+    testing::internal::CaptureStderr();
+    {
+        SmfWriter writer(out.c_str());
+        writer.header(0, 1, 96);
+        writer.trackstart();
+        LateCopier copier(in.c_str(), &writer);
+        EXPECT_EQ(copier.run(), 1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: Unrealistic large pause found\n"
+              "midi write warning: generating unrealistic large pause\n");
+    EXPECT_EQ(hexstring(readfile(out)), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 0F
+        60 90 3E 64              // at 96 from the track's start
+        88 80 80 00 80 3C 40     // 2^24 later
+        00 FF 2F 00
+    )")));
 }

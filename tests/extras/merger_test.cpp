@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +28,26 @@ struct MergeCase {
     std::vector<uint8_t> file;
     std::string log;
     int result;
-    int32_t eventpos = -1;  // checked when not -1
+    int32_t eventpos = -1;      // checked when not -1
+    std::string outcomes = "";  // checked when not empty: outcomes() after the run
 };
+
+// Every track's outcome, "; " between them: "whole", "faulted" or "missing", each with its
+// fault when it has one: " at POS, tick TICK: TEXT".
+std::string outcomes(const TrackMerger& m) {
+    std::string text;
+    for (int t = 1; m.getoutcome(t) != nullptr; t++) {
+        const TrackMerger::TrackOutcome& o = *m.getoutcome(t);
+        text += t > 1 ? "; " : "";
+        text += o.state == TrackMerger::TRACKWHOLE     ? "whole"
+                : o.state == TrackMerger::TRACKFAULTED ? "faulted"
+                                                       : "missing";
+        if (o.state == TrackMerger::TRACKFAULTED || o.text[0] != 0)
+            text +=
+                " at " + std::to_string(o.pos) + ", tick " + std::to_string(o.tick) + ": " + o.text;
+    }
+    return text;
+}
 static void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 
 class Merge : public testing::TestWithParam<MergeCase> {};
@@ -47,6 +66,9 @@ TEST_P(Merge, Log) {
         EXPECT_EQ(result, c.result);
         if (c.eventpos >= 0) {
             EXPECT_EQ(merger.geteventpos(), c.eventpos);
+        }
+        if (!c.outcomes.empty()) {
+            EXPECT_EQ(outcomes(merger), c.outcomes);
         }
     }
 }
@@ -74,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   // The last event delivered ends track 1, not the input: every track has
                   // been read all the same.
                   "progress 100\nendoffile\n",
-                  1},
+                  1, -1, "whole; whole"},
         MergeCase{"equaltimes", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 0C                      // MTrk, 12 bytes
@@ -169,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "progress 76\ndeltatime 96 @0 0 1\nnoteoff 0 60 64 @96 500 1\n"
                   "progress 88\ndeltatime 0 @96 500 1\nendoftrack @96 500 1\n"
                   "trackend 1\nprogress 100\nendoffile\n",
-                  1},
+                  1, -1, "whole"},
         // And with its order: trackend() after the events, a deltatime() for each event,
         // also at a time already reached.
         MergeCase{"onetrackequaltimes", hexbytes(R"(
@@ -185,6 +207,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "progress 88\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n"
                   "trackend 1\nprogress 100\nendoffile\n",
                   1},
+        // One track cut inside a text: the reader's one report, no text after it, and the
+        // track ends.
+        MergeCase{"onetrackcut", hexbytes(R"(
+            4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+            4D 54 72 6B 00 00 00 0A                      // 10 bytes announced, 9 there
+            00 90 3C 40                                  // at byte 22 of 31: 70%
+            00 FF 01 05 41                               // at 26: 83%; the text at 27
+        )"),
+                  "header 0 1 96\ntrackstart 1 10 0\n"
+                  "progress 70\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\n"
+                  "progress 83\ndeltatime 0 @0 0 1\nerror unexpected end of file @27\n"
+                  "trackend 1\n",
+                  0, 27, "faulted at 27, tick 0: unexpected end of file"},
         // A tempo in one track times the deltas of every track after it.
         MergeCase{"tempo", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
@@ -266,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "progress 5\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
                   "deltatime 48 @0 0 1\nnoteoff 0 60 64 @48 250 1\n"
                   "deltatime 96 @48 250 1\nerror unexpected end of file @35\n",
-                  0, 35},
+                  0, 35, "faulted at 35, tick 144: unexpected end of file; missing; missing"},
         // Cut inside track 2 of 3: track 1's events after the fault's time still come.
         MergeCase{"cutmiddle", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 03 00 60
@@ -287,9 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "deltatime 48 @0 0 2\nnoteoff 1 64 64 @48 250 2\n"
                   "error unexpected end of file @55\n"
                   "deltatime 48 @48 250 1\nnoteoff 0 60 64 @96 500 1\nendoftrack @96 500 1\n",
-                  0, 31},
-        // Cut inside the last track, after its end of track, in the next delta: from read()
-        // and from readvarlen(), at the last event read.
+                  0, 31, "whole; faulted at 55, tick 48: unexpected end of file; missing"},
+        // Cut inside the last track, after its end of track, in the next delta: once, at the
+        // last event read.
         MergeCase{"truncatedlast", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 08
@@ -302,8 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\ntrackstart 2 16 0\ntrackend 2\n"
                   "progress 8\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nendoftrack @0 0 1\n"
                   "noteon 0 62 64 @0 0 2\nendoftrack @0 0 2\n"
-                  "error unexpected end of file @43\nerror unexpected end of file @43\n",
-                  0, 43},
+                  "error unexpected end of file @43\n",
+                  0, 43, "whole; faulted at 43, tick 0: unexpected end of file"},
         MergeCase{"lengthpastanyend", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 08
@@ -318,10 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
                   // Track 2 counts as long as it says, which its end clips.
                   "progress 50\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nendoftrack @0 0 1\n"
                   "noteon 0 62 64 @0 0 2\nendoftrack @0 0 2\n"
-                  "error unexpected end of file @43\nerror unexpected end of file @43\n",
-                  0, 43},
-        // The channel scan meets the cut and reports it, at the chunk, before trackstart(),
-        // as the plain reader does; the delivery meets it again at the event.
+                  "error unexpected end of file @43\n",
+                  0, 43, "whole; faulted at 43, tick 0: unexpected end of file"},
+        // The channel scan meets the cut and says nothing; the delivery reports it at the
+        // event.
         MergeCase{"cutinsideevent", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 08
@@ -330,15 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
             4D 54 72 6B 00 00 00 08                      // at 30
             00 90 3E                                     // at 39 the input ends inside it
         )"),
-                  "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\n"
-                  "error unexpected end of file @30\ntrackstart 2 8 -1\ntrackend 2\n"
+                  "header 1 2 96\ntrackstart 1 8 0\ntrackend 1\ntrackstart 2 8 -1\ntrackend 2\n"
                   "progress 12\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nendoftrack @0 0 1\n"
                   "error unexpected end of file @39\n",
-                  0, 39},
+                  0, 39, "whole; faulted at 39, tick 0: unexpected end of file"},
         // The chunk ends inside a meta event whose data would run past the end of the
-        // input; notes on two channels keep the scan from reaching it. The event is
-        // delivered after its report, as the reader delivers it, and the track ends there;
-        // track 2 goes on.
+        // input; notes on two channels keep the scan from reaching it. The event is not
+        // delivered after its report, and the track ends there; track 2 goes on.
         MergeCase{"metapasttheinput", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
             4D 54 72 6B 00 00 00 0C
@@ -350,9 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
         )"),
                   "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\ntrackstart 2 4 -1\ntrackend 2\n"
                   "progress 12\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
-                  "error unexpected end of file @31\ntextevent 1 127 text null @0 0 1\n"
-                  "endoftrack @0 0 2\n",
-                  0, 43},
+                  "error unexpected end of file @31\nendoftrack @0 0 2\n",
+                  0, 43, "faulted at 31, tick 0: unexpected end of file; whole"},
         // The input ends inside the delta time after the last event of the last chunk.
         MergeCase{"deltapasttheinput", hexbytes(R"(
             4D 54 68 64 00 00 00 06  00 01 00 02 00 60
@@ -366,8 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\ntrackstart 2 9 -2\ntrackend 2\n"
                   "progress 15\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n"
                   "noteon 0 60 64 @0 0 2\nnoteon 1 60 64 @0 0 2\n"
-                  "error unexpected end of file @39\nerror unexpected end of file @39\n",
-                  0, 39},
+                  "error unexpected end of file @39\n",
+                  0, 39, "whole; faulted at 39, tick 0: unexpected end of file"},
         // The input ends after track 1 of 2: the failed look for track 2 ends nothing of
         // track 1.
         MergeCase{"endafterchunk", hexbytes(R"(
@@ -378,10 +410,10 @@ INSTANTIATE_TEST_SUITE_P(
             00 FF 2F 00                                  // @0, at 31; track 2 at 34
         )"),
                   "header 1 2 96\ntrackstart 1 12 -2\ntrackend 1\n"
-                  "error unexpected end of file @34\nerror missing midi track MTrk @34\n"
+                  "error unexpected end of file @34\n"
                   "progress 8\ndeltatime 0 @0 0 1\nnoteon 0 60 64 @0 0 1\nnoteon 1 60 64 @0 0 1\n"
                   "endoftrack @0 0 1\n",
-                  0, 31},
+                  0, 31, "whole; missing at 34, tick 0: unexpected end of file"},
         // An event that cannot be decoded ends its track, inside the input; the tracks
         // before and after it go on, at later times too.
         MergeCase{"undecodable", hexbytes(R"(
@@ -407,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "deltatime 24 @24 125 2\nerror unexpected command byte F4 @43\n"
                   "deltatime 48 @48 250 1\nnoteon 0 60 64 @96 500 1\nendoftrack @96 500 1\n"
                   "noteoff 2 48 64 @96 500 3\nendoftrack @96 500 3\n",
-                  0, 69},
+                  0, 69, "whole; faulted at 43, tick 48: unexpected command byte F4; whole"},
         // Two damaged tracks, each reported at its own time: track 1's bad command at 96,
         // then track 2's cut at 432, whose delta was there and whose event is not.
         MergeCase{"twodamaged", hexbytes(R"(
@@ -429,7 +461,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "deltatime 48 @0 0 2\nnoteoff 1 64 64 @48 250 2\n"
                   "deltatime 48 @48 250 1\nerror unexpected command byte F1 @27\n"
                   "deltatime 336 @96 500 2\nerror unexpected end of file @54\n",
-                  0, 54},
+                  0, 54,
+                  "faulted at 27, tick 96: unexpected command byte F1; "
+                  "faulted at 54, tick 432: unexpected end of file"},
         // Counts the merger does not handle: the header, then the refusal, at the position
         // where the run began.
         MergeCase{"notracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60"),
@@ -454,9 +488,9 @@ INSTANTIATE_TEST_SUITE_P(
             00 FF 2F 00                                  // and only one there, to 26
         )"),
                   "header 1 2 96\ntrackstart 1 4 -1\ntrackend 1\n"
-                  "error unexpected end of file @26\nerror missing midi track MTrk @26\n"
+                  "error unexpected end of file @26\n"
                   "progress 25\ndeltatime 0 @0 0 1\nendoftrack @0 0 1\n",
-                  0, 23}),
+                  0, 23, "whole; missing at 26, tick 0: unexpected end of file"}),
     [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 TEST(MergeOptions, FlagsApplyToTheDeliveryAndSurviveTheScan) {
@@ -591,8 +625,7 @@ TEST(MergeConstruction, FreedTracksAreTakenAgainByTheNextRun) {
     std::string path = scratchpath("input.mid");
     writefile(path, hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60"));  // 255 tracks
     MergeRecorder merger(path.c_str());
-    const std::string log =
-        "header 1 255 96\nerror unexpected end of file @14\nerror missing midi track MTrk @14\n";
+    const std::string log = "header 1 255 96\nerror unexpected end of file @14\n";
     EXPECT_EQ(merger.run(), 0);
     EXPECT_EQ(merger.log, log);
     EXPECT_EQ(merger.getntracks(), 255);
@@ -646,6 +679,50 @@ TEST(MergeConstruction, EachRunReadsTheHeaderAgain) {
 // track 2 only ends, at tick 0 (4 bytes). At tick 256 the events up to tick 255 and the
 // next delta are read, 4 + 255 * 3 + 1 of track 1 and all of track 2: 774 of 1812; at tick
 // 512, 4 + 511 * 3 + 1 + 4 = 1542.
+// The time of every event of the merge: track and tick.
+class TimeMerger : public TrackMerger {
+public:
+    using TrackMerger::TrackMerger;
+    std::vector<std::pair<int, uint64_t>> events;
+    uint32_t largestdelta = 0;
+    int deltatime(uint32_t ticks) override {
+        largestdelta = ticks > largestdelta ? ticks : largestdelta;
+        return 1;
+    }
+    int timingclock() override { return add(); }
+    int songstop() override { return add(); }
+
+private:
+    int add() {
+        events.emplace_back(curtrack_, getticks());
+        return 1;
+    }
+};
+
+// Tracks longer than 2^32 ticks merge at their true times: track 2's last event, one tick
+// before track 1's, comes first, and no delivered delta passes four bytes.
+TEST(MergeTime, PastTwoToTheThirtyTwo) {
+    const uint64_t step = 0x0FFFFFFF;
+    std::string one, two;
+    for (int i = 0; i < 17; i++)
+        one += "FF FF FF 7F F8 ";  // a timing clock every 0x0FFFFFFF ticks
+    for (int i = 0; i < 16; i++)
+        two += "FF FF FF 7F F8 ";
+    two += "FF FF FF 7E FC ";  // a song stop at 17 steps less one tick
+    std::string path = scratchpath("input.mid");
+    writefile(path, smf(1, {hexbytes(one.c_str()), hexbytes(two.c_str())}));
+    TimeMerger merger(path.c_str());
+    EXPECT_EQ(merger.run(), 1);
+    ASSERT_EQ(merger.events.size(), 34u);
+    for (size_t i = 1; i < merger.events.size(); i++)
+        EXPECT_LE(merger.events[i - 1].second, merger.events[i].second) << i;
+    EXPECT_EQ(merger.events[32], std::make_pair(2, 17 * step - 1));
+    EXPECT_EQ(merger.events[33], std::make_pair(1, 17 * step));
+    EXPECT_EQ(merger.largestdelta, step);
+    EXPECT_EQ(merger.getoutcome(1)->state, TrackMerger::TRACKWHOLE);
+    EXPECT_EQ(merger.getoutcome(2)->state, TrackMerger::TRACKWHOLE);
+}
+
 TEST(MergeProgress, EveryStrideOfDistinctTimes) {
     ASSERT_EQ(TrackMerger::PROGRESSSTRIDE, 256);
     std::vector<uint8_t> track1 = hexbytes("00 90 3C 40");

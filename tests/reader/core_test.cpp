@@ -68,9 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "header 2 0 96\nendoffile\n", 1, 14},
         // The count is unsigned: 0xFFFF tracks are announced, and the first is missing.
         HeaderCase{"tracksffff", hexbytes("4D 54 68 64 00 00 00 06 00 02 FF FF 00 60"),
-                   "header 2 65535 96\nerror unexpected end of file\n"
-                   "error missing midi track MTrk\n",
-                   0, 14},
+                   "header 2 65535 96\nerror unexpected end of file\n", 0, 14},
         // SMPTE division: -25 frames per second, 40 ticks per frame.
         HeaderCase{"smptedivision", hexbytes("4D 54 68 64 00 00 00 06 00 02 00 00 E7 28"),
                    "header 2 0 -6360\nprogress 100\nendoffile\n", 1, 14},
@@ -310,13 +308,13 @@ INSTANTIATE_TEST_SUITE_P(
                     VarlenCase{"fourcontinued", {0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF, 4}),
     [](const testing::TestParamInfo<VarlenCase>& info) { return std::string(info.param.name); });
 
-// The end of data is reported twice: by the read and by the quantity.
+// The end of data is reported once, by the read that meets it.
 TEST(ReaderCore, VarlenCutByTheEndOfData) {
     for (const char* bytes : {"81 80", ""}) {
         SCOPED_TRACE(bytes);
         std::unique_ptr<Recorder<>> r = openreader(hexbytes(bytes));
         EXPECT_EQ(r->readvarlen(), 0u);
-        EXPECT_EQ(r->log, "error unexpected end of file\nerror unexpected end of file\n");
+        EXPECT_EQ(r->log, "error unexpected end of file\n");
         EXPECT_EQ(r->getstop(), 1);
     }
 }

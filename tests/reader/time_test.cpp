@@ -139,17 +139,20 @@ TEST(MsToTicks, LongDistancesWithShortTicks) {
     c.set(100000, 0, 960000);
     EXPECT_EQ(c.mstimetoticks(0, 0), 0u);
     Clock fast(32767000, 1);  // one microsecond per quarter
-    EXPECT_EQ(fast.mstimetoticks(0xFFFFFFFF, 0), (uint32_t)(0xFFFFFFFFULL * 32767000ULL));
+    EXPECT_EQ(fast.mstimetoticks(0xFFFFFFFF, 0), 0xFFFFFFFFULL * 32767000ULL);
 }
 
 // The whole ticks between two times, each taken as one number of 1/divisor ms: ms * divisor
 // + remainder is below 2^64 for any 32-bit ms and remainder below divisor, so the distance
-// and its quotient by the tempo are exact, with no borrow of a millisecond anywhere.
-uint32_t quotientticks(uint32_t divisor, uint32_t tempo, Ms from, uint32_t ticks, Ms to) {
+// and its quotient by the tempo are exact, with no borrow of a millisecond anywhere. A time
+// before the track's start is its start.
+uint64_t quotientticks(uint32_t divisor, uint32_t tempo, Ms from, uint32_t ticks, Ms to) {
     uint64_t a = (uint64_t)from.ms * divisor + from.remainder;
     uint64_t b = (uint64_t)to.ms * divisor + to.remainder;
     uint64_t count = (a <= b ? b - a : a - b) / tempo;
-    return a <= b ? ticks + (uint32_t)count : ticks - (uint32_t)count;
+    if (a <= b)
+        return ticks + count;
+    return count > ticks ? 0 : ticks - count;
 }
 
 TEST(MsToTicks, AgreesWithTheQuotientOfTheDistance) {
@@ -169,7 +172,8 @@ TEST(MsToTicks, AgreesWithTheQuotientOfTheDistance) {
         {480000, 1000000, 5000, 0, 9000, 10, 479999},
         {32767000, 0x7FFFFFFF, 0, 0, 5, 99999, 32766999},
         // Where stepping would have wrapped its 32-bit remainder: short ticks over the
-        // whole range of milliseconds, both ways, and a count that wraps the ticks.
+        // whole range of milliseconds, both ways, a count past 2^32 ticks and counts back
+        // past the track's start.
         {960000, 100000, 0, 0, 0, 100000, 0},
         {32767000, 1, 0, 0, 0, 0xFFFFFFFF, 0},
         {96000, 500000, 0xFFFFFFFF, 95999, 7, 0, 0},

@@ -133,7 +133,7 @@ TEST(Track, LargePauses) {
 struct FramingCase {
     const char* name;
     std::vector<uint8_t> file;
-    const char* log;
+    std::string log;
     int result;
     int32_t eventpos;
 };
@@ -174,9 +174,8 @@ const FramingCase framingcases[] = {
         00 90 3C 40  00 FF 2F 00
      )"),
      "header 0 1 96\ntrackstart 1 4294967295 0\ndeltatime 0\nnoteon 0 60 64\n"
-     "deltatime 0\nendoftrack\nerror unexpected end of file\n"
-     "error unexpected end of file\ndeltatime 0\nerror unexpected end of file\n",
-     0, 0x1E},
+     "deltatime 0\nendoftrack\nerror unexpected end of file\ntrackend 1\n",
+     0, 0x1B},  // a delta cut by the input's end: the event before it
     // The F7 must lie within the track: here it is the first byte of the next chunk's data.
     {"f0lastinthetrack", hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks
@@ -255,19 +254,46 @@ const FramingCase framingcases[] = {
      "noteon 1 60 64\ndeltatime 0\nerror unexpected end of file\nchannelprefix -1\n"
      "trackend 1\n",
      0, 0x1F},
-    // The scan meets the cut first: its report comes before trackstart and no event is
-    // read; the chunk's tag is the position named.
+    // The channel scan meets the cut first and says nothing: the track starts, and the
+    // event loop reports the cut once, where it meets it.
     {"insidethescan", hexbytes(HEAD "4D 54 72 6B 00 00 00 06  00 FF 01 05 41 42"),
-     "header 0 1 96\nerror unexpected end of file\ntrackstart 1 6 -1\ntrackend 1\n", 0, 0x0E},
+     "header 0 1 96\ntrackstart 1 6 -1\ndeltatime 0\nerror unexpected end of file\n"
+     "textevent 1 5 text null\ntrackend 1\n",
+     0, 0x17},
+    // Cut inside a delta: one report, no deltatime() for an event that is not there, and
+    // the track ends. The event before the cut is the position named.
+    {"insideadelta", hexbytes(HEAD "4D 54 72 6B 00 00 00 08  00 90 3C 40  81"),
+     "header 0 1 96\ntrackstart 1 8 0\ndeltatime 0\nnoteon 0 60 64\n"
+     "error unexpected end of file\ntrackend 1\n",
+     0, 0x17},
+    // Cut inside a channel message in the track's first window, which the scan covers: the
+    // scan ends there with the channel it had seen, and every event before the cut comes.
+    {"insidethefirstwindow", hexbytes(HEAD "4D 54 72 6B 00 00 00 08  00 90 3C 40  00 91 3C"),
+     "header 0 1 96\ntrackstart 1 8 0\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\n"
+     "error unexpected end of file\ntrackend 1\n",
+     0, 0x1B},
+    // Cut after the first window: a text of 1020 bytes carries the reading past it, and the
+    // note after it is cut.
+    {"afterthefirstwindow",
+     concat({hexbytes(HEAD "4D 54 72 6B 00 00 05 00  00 FF 01 87 7C"),
+             std::vector<uint8_t>(1020, 0x61), hexbytes("00 90 3C 40  00 90 3E")}),
+     "header 0 1 96\ntrackstart 1 1280 -1\ndeltatime 0\ntextevent 1 1020 text " +
+         hexstring(std::vector<uint8_t>(1020, 0x61)) +
+         "\ndeltatime 0\nnoteon 0 60 64\ndeltatime 0\nerror unexpected end of file\n"
+         "trackend 1\n",
+     0, 0x16 + 5 + 1020 + 4 + 1},
     {"insidethelength", hexbytes(HEAD "4D 54 72 6B 00 00"),
      "header 0 1 96\nerror unexpected end of file\ntrackstart 1 0 -1\ntrackend 1\n", 0, 0x0E},
-    {"insidethetag", hexbytes(HEAD "4D 54"),
-     "header 0 1 96\nerror unexpected end of file\nerror missing midi track MTrk\n", 0, 0x0E},
+    // The end of the input inside the tag is the fault, reported once.
+    {"insidethetag", hexbytes(HEAD "4D 54"), "header 0 1 96\nerror unexpected end of file\n", 0,
+     0x0E},
     // A second track: the first one's cut is not hidden by the failure of the next.
     {"firstoftwo",
      hexbytes(
          "4D 54 68 64 00 00 00 06  00 02 00 02 00 60  4D 54 72 6B 00 00 00 08  00 FF 01 05 41"),
-     "header 2 2 96\nerror unexpected end of file\ntrackstart 1 8 -1\ntrackend 1\n", 0, 0x0E},
+     "header 2 2 96\ntrackstart 1 8 -1\ndeltatime 0\nerror unexpected end of file\n"
+     "textevent 1 5 text null\ntrackend 1\n",
+     0, 0x17},
 };
 INSTANTIATE_TEST_SUITE_P(Reader, Framing, testing::ValuesIn(framingcases),
                          [](const testing::TestParamInfo<FramingCase>& i) { return i.param.name; });
@@ -360,13 +386,11 @@ TEST(Progress, PastTheEndOfTheInputIsAHundred) {
               "deltatime 0\n"
               "tempo 6382179\n"
               "progress 100\n"
-              "error unexpected end of file\n"  // the delta time, from read and readvarlen
-              "error unexpected end of file\n"
-              "deltatime 0\n"
-              "error unexpected end of file\n");  // the status
+              "error unexpected end of file\n"  // the delta time, once; no event follows
+              "trackend 1\n");
 }
 
-// With a declared end far past the input, 2027 * 100 / 29 no longer fits 16 bits.
+// With a declared end far past the input, 2027 * 100 / 29 does not fit 16 bits.
 TEST(Progress, FarPastTheEndDoesNotWrap) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06 00 02 00 01 00 60
@@ -510,9 +534,9 @@ TEST(Damaged, HugeDeltas) {
     writefile(path, onetrack(events));
     Recorder<> r(path.c_str());
     EXPECT_EQ(r.run(), 1);
-    // 2000 * 0x0FFFFFFF ticks = 536870910000, modulo 2^32; at 96 ticks and 500000 us per
-    // quarter that is 2796202656250 ms, modulo 2^32.
-    EXPECT_EQ(r.getticks(), (uint32_t)(536870910000ULL % 4294967296ULL));
+    // 2000 * 0x0FFFFFFF ticks = 536870910000, whole; at 96 ticks and 500000 us per quarter
+    // that is 2796202656250 ms, modulo 2^32.
+    EXPECT_EQ(r.getticks(), 536870910000ULL);
     EXPECT_EQ(r.getmstime(), (uint32_t)(2796202656250ULL % 4294967296ULL));
 }
 

@@ -1,5 +1,6 @@
 #include "support/bytes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +26,14 @@ std::vector<uint8_t> hexbytes(const char* text) {
     return bytes;
 }
 
+std::vector<uint8_t> hex(const std::string& text) { return hexbytes(text.c_str()); }
+
 std::string hexstring(const uint8_t* data, size_t len) {
     std::string s;
-    char hex[4];
+    char digits[4];
     for (size_t i = 0; i < len; i++) {
-        snprintf(hex, sizeof hex, i ? " %02X" : "%02X", data[i]);
-        s += hex;
+        snprintf(digits, sizeof digits, i ? " %02X" : "%02X", data[i]);
+        s += digits;
     }
     return s;
 }
@@ -57,9 +60,13 @@ std::vector<uint8_t> mthd(int format, int ntracks, int division) {
 
 std::vector<uint8_t> mtrk(const std::vector<uint8_t>& events, uint32_t extra) {
     uint32_t n = (uint32_t)events.size() + extra;
-    std::vector<uint8_t> chunk = {
+    const uint8_t head[8] = {
         'M', 'T', 'r', 'k', (uint8_t)(n >> 24), (uint8_t)(n >> 16), (uint8_t)(n >> 8), (uint8_t)n};
-    chunk.insert(chunk.end(), events.begin(), events.end());
+    // Sized once and filled: an insert behind an 8-byte vector draws a false -Warray-bounds
+    // from GCC 12 at -O2 and above.
+    std::vector<uint8_t> chunk(sizeof head + events.size());
+    std::copy(head, head + sizeof head, chunk.begin());
+    std::copy(events.begin(), events.end(), chunk.begin() + sizeof head);
     return chunk;
 }
 

@@ -12,6 +12,8 @@
 
 // Hex byte pairs separated by white space; "//" starts a comment to the end of the line.
 std::vector<uint8_t> hexbytes(const char* text);
+// The same for a text built as a string.
+std::vector<uint8_t> hex(const std::string& text);
 // "4D 54 ..." for logs and failure messages.
 std::string hexstring(const uint8_t* data, size_t len);
 std::string hexstring(const std::vector<uint8_t>& bytes);

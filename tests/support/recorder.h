@@ -35,7 +35,6 @@ public:
 
     // The protected state, for assertions.
     int16_t gettrackchannel() const { return this->trackchannel_; }
-    uint32_t getticks() const { return this->ticks_; }
     uint32_t getmstime() const { return this->mstime_; }
     uint32_t gettempo() const { return this->tempo_; }
     int32_t getfilepos() const { return this->filepos_; }

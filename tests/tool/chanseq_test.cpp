@@ -1,11 +1,14 @@
-// chanseq run as a program: its command line, a run over a folder (-d), standard input and
-// output, its output byte for byte, the round trip through mergeseq, and each refusal and
-// fault with its message and status.
+// chanseq run as a program: its output byte for byte, the round trip through mergeseq,
+// standard input and output, each fault with its message, its status and the output it
+// leaves, and a temporary file that cannot be made. What it shares with mergeseq
+// (refusals, names, progress, runs over a folder) is in merging_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tool/chanseq/chanseq.h"
 #include "tool/splitfiles.h"
@@ -23,19 +26,6 @@ std::vector<uint8_t> sorted(const std::vector<std::string>& bodies) {
 ProgramRun chanseq(const std::vector<std::string>& args) {
     return runprogram(CHANSEQ_PATH, args, scratchdir());
 }
-
-const char* const USAGE =
-    "chanseq puts each channel of a midi0 sequence on a track of its own\n"
-    "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
-    "-q\tbe quiet\n"
-    "-o out.mid\twrites the midi1 sequence to out.mid\n"
-    "-d DIR\twrites each midi1 sequence to DIR under its input's name\n";
-
-// The track-name events that begin the channel tracks: "Channel 1", "Channel 2", ...
-#define NAME1 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 31"
-#define NAME2 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 32"
-#define NAME3 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 33"
-#define NAME16 "00 FF 03 0A 43 68 61 6E 6E 65 6C 20 31 36"
 
 // Three channels, each note on its own; 57 bytes.
 const char* const SONG = R"(
@@ -70,279 +60,6 @@ const std::vector<std::string> SONGOUT = {
         18 FF 2F 00     // 144
     )",
 };
-
-// Every case finds these in its folder.
-const struct {
-    const char* name;
-    std::vector<uint8_t> bytes;
-} INPUTS[] = {
-    {"song.mid", format0(SONG)},
-    // One track of 11 bytes, read by the plain reader: 66, 78 and 87 percent before its events.
-    {"format1.mid", smffile(1, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00"})},
-    // Two tracks of 14 and 11 bytes, merged: the merger's first percentage counts the two
-    // first deltas that it has read before its first event, 2 of 25 bytes.
-    {"twotracks.mid", smffile(1, 96,
-                              {"00 90 3C 64  30 3E 64  30 3C 00  00 FF 2F 00",
-                               "18 91 40 50  30 40 00  30 FF 2F 00"})},
-    {"format2.mid", smffile(2, 96, {"00 FF 2F 00"})},
-    {"notracks.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 00 00 00 60")},
-    // The counts alone: they are refused before a chunk is looked for.
-    {"tracks255.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60")},
-    {"tracks256.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60")},
-    {"tracks65535.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 FF FF 00 60")},
-    {"nomthd.mid", hexbytes("52 49 46 46 00 00 00 0E  00 00 00 01 00 60")},
-    {"format3.mid", hexbytes("4D 54 68 64 00 00 00 06  00 03 00 01 00 60")},
-};
-
-const char* const WRITING = "writing out.mid\n";
-const char* const FORMAT2 =
-    "This file is midi format 2: its tracks are separate sequences; splitseq splits them.\n";
-
-// chanseq's own cases: those that read an input. The rules every tool shares are rows of
-// cli_test.cpp's table.
-const CliCase CASES[] = {
-    {"quiet", {"-q", "song.mid"}, 0, "", WRITING, false, {"out.mid"}},
-    {"named", {"-q", "-o", "c.mid", "song.mid"}, 0, "", "writing c.mid\n", false, {"c.mid"}},
-    {"lastnamewins",
-     {"-o", "a.mid", "-o", "b.mid", "-q", "song.mid"},
-     0,
-     "",
-     "writing b.mid\n",
-     false,
-     {"b.mid"}},
-    {"notquiet",
-     {"-o", "c.mid", "format1.mid"},
-     0,
-     "",
-     "writing c.mid\n66 %\r78 %\r87 %\r100%\r",
-     false,
-     {"c.mid"}},
-    // Refused before anything is read: an option after the file name, a second file name
-    // without -d.
-    {"quietafterfile",
-     {"-o", "c.mid", "format1.mid", "-q"},
-     1,
-     "",
-     "option -q after the file name: options come first\n",
-     false,
-     {}},
-    {"twofiles",
-     {"-q", "song.mid", "nomthd.mid"},
-     1,
-     "",
-     "more than one file name: -d DIR writes each into the folder DIR\n",
-     false,
-     {}},
-    {"notquietmerged",
-     {"twotracks.mid"},
-     0,
-     "",
-     "writing out.mid\n8  %\r100%\r",
-     false,
-     {"out.mid"}},
-    {"outputnamedhelp",
-     {"-q", "-o", "--help", "song.mid"},
-     0,
-     "",
-     "writing --help\n",
-     false,
-     {"--help"}},
-    // Refused with nothing written, not even a temporary file.
-    {"format2", {"format2.mid"}, 1, "", FORMAT2, false, {}},
-    {"notracks", {"notracks.mid"}, 1, "", "This file has no tracks.\n", false, {}},
-    {"tracks256",
-     {"tracks256.mid"},
-     1,
-     "",
-     "This file has 256 tracks; chanseq takes at most 255.\n",
-     false,
-     {}},
-    {"tracks65535",
-     {"-q", "tracks65535.mid"},
-     1,
-     "",
-     "This file has 65535 tracks; chanseq takes at most 255.\n",
-     false,
-     {}},
-    // A fault in the header, on standard error after the input's name.
-    {"nomthd", {"nomthd.mid"}, 1, "", "nomthd.mid: missing midi header MThd\n", false, {}},
-    {"format3", {"format3.mid"}, 1, "", "format3.mid: invalid midi version\n", false, {}},
-    // Accepted, then the first chunk is missing: a complete output all the same, with the
-    // fault that the end of the input is, then that no track was found.
-    {"tracks255",
-     {"tracks255.mid"},
-     1,
-     "",
-     "writing out.mid\n"
-     "tracks255.mid: unexpected end of file in track 1 at byte 14\n"
-     "tracks255.mid: 0 of 255 tracks whole, tracks 1 to 255 missing\n",
-     false,
-     {"out.mid"}},
-};
-
-class ChanCommandLine : public testing::TestWithParam<CliCase> {};
-
-TEST_P(ChanCommandLine, StatusAndOutput) {
-    const CliCase& c = GetParam();
-    std::string dir = scratchdir();
-    for (const auto& in : INPUTS)
-        writefile(dir + in.name, in.bytes);
-    ProgramRun r = chanseq(c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, std::string(c.err) + (c.usage ? USAGE : ""));
-    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), c.files);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ChanCommandLine, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<CliCase>& info) {
-                             return std::string(info.param.name);
-                         });
-
-// -d DIR: each input sorted into DIR under its base name. The folder of every case holds
-// INPUTS, bad.mid (a read error after two notes), pause.mid (two pauses of 0x0FFFFFFF
-// ticks before channel 1's note-off), the FIFO fifo (no writer), the empty folder out, and
-// sub with a song.mid of its own.
-struct FolderCase {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-    const char* out;
-    const char* err;
-    std::map<std::string, std::vector<std::string>> made;  // in out/: each file's track bodies
-};
-void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
-
-const std::vector<std::string> FORMAT1OUT = {"60 FF 2F 00",
-                                             NAME1 "00 90 3C 64  60 3C 00  00 FF 2F 00"};
-const std::vector<std::string> SUBSONGOUT = {"60 FF 2F 00",
-                                             NAME2 "00 91 40 64  60 40 00  00 FF 2F 00"};
-
-const FolderCase FOLDERS[] = {
-    {"eachintofolder",
-     {"-q", "-d", "out", "song.mid", "format1.mid"},
-     0,
-     "",
-     "song.mid: writing out/song.mid\nformat1.mid: writing out/format1.mid\n",
-     {{"song.mid", SONGOUT}, {"format1.mid", FORMAT1OUT}}},
-    {"basename",
-     {"-q", "-d", "out/", "sub/song.mid"},
-     0,
-     "",
-     "sub/song.mid: writing out/song.mid\n",
-     {{"song.mid", SUBSONGOUT}}},
-    // Each refusal in its own way, and the run goes on to the next input.
-    {"goeson",
-     {"-q", "-d", "out", "format2.mid", "missing.mid", "fifo", "out", "notracks.mid", "song.mid"},
-     1,
-     "",
-     "format2.mid: This file is midi format 2: its tracks are separate sequences; splitseq "
-     "splits them.\n"
-     "missing.mid: No such file or directory\n"
-     "fifo: input is not a seekable file\n"
-     "out: Is a directory\n"
-     "notracks.mid: This file has no tracks.\n"
-     "song.mid: writing out/song.mid\n",
-     {{"song.mid", SONGOUT}}},
-    // A fault in the data ends its input's run only; the output of the read error is
-    // complete, as in a run of one input, and the faults go to standard error.
-    {"faultthengood",
-     {"-q", "-d", "out", "nomthd.mid", "bad.mid", "song.mid"},
-     1,
-     "",
-     "nomthd.mid: missing midi header MThd\n"
-     "bad.mid: writing out/bad.mid\n"
-     "bad.mid: unexpected command byte F1 in track 1 at byte 31\n"
-     "bad.mid: 0 of 1 tracks whole, track 1 read to tick 96\n"
-     "song.mid: writing out/song.mid\n",
-     {{"bad.mid",
-       {"60 FF 2F 00", NAME1 "00 90 3C 64  60 FF 2F 00", NAME2 "00 91 40 64  60 FF 2F 00"}},
-      {"song.mid", SONGOUT}}},
-    // The first output stays; the second input is not read.
-    {"samebasename",
-     {"-q", "-d", "out", "song.mid", "sub/song.mid"},
-     1,
-     "",
-     "song.mid: writing out/song.mid\n"
-     "sub/song.mid: out/song.mid is the output of an earlier input; not overwritten\n",
-     {{"song.mid", SONGOUT}}},
-    {"intoitsownfolder",
-     {"-q", "-d", ".", "song.mid"},
-     1,
-     "",
-     "song.mid: ./song.mid is one of the inputs; not overwritten\n",
-     {}},
-    {"ontoalaterinput",
-     {"-q", "-d", "sub", "song.mid", "sub/song.mid"},
-     1,
-     "",
-     "song.mid: sub/song.mid is one of the inputs; not overwritten\n"
-     "sub/song.mid: sub/song.mid is one of the inputs; not overwritten\n",
-     {}},
-    // The reader's warnings, the output's and a channel track's, each under its input: the
-    // channel track's delta is the sum of both pauses.
-    {"warnings",
-     {"-q", "-d", "out", "pause.mid"},
-     0,
-     "",
-     "pause.mid: writing out/pause.mid\n"
-     "pause.mid: warning: Unrealistic large pause found\n"
-     "pause.mid: midi write warning: generating unrealistic large pause\n"
-     "pause.mid: warning: Unrealistic large pause found\n"
-     "pause.mid: midi write warning: generating unrealistic large pause\n"
-     "pause.mid: midi write warning: delta time too large, clipped\n",
-     {{"pause.mid",
-       {"FF FF FF 7F FF 01 01 61  FF FF FF 7F FF 2F 00",
-        NAME1 "00 90 3C 64  FF FF FF 7F 3C 00  00 FF 2F 00"}}}},
-};
-
-class ChanFolder : public testing::TestWithParam<FolderCase> {};
-
-TEST_P(ChanFolder, EachInputOnItsOwn) {
-    const FolderCase& c = GetParam();
-    std::string dir = scratchdir();
-    std::map<std::string, std::vector<uint8_t>> inputs;
-    for (const auto& in : INPUTS)
-        inputs[in.name] = in.bytes;
-    inputs["bad.mid"] = format0("00 90 3C 64  00 91 40 64  60 F1 00");
-    inputs["pause.mid"] = format0(R"(
-        00 90 3C 64
-        FF FF FF 7F FF 01 01 61     // text "a"
-        FF FF FF 7F 80 3C 00        // channel 1
-        00 FF 2F 00
-    )");
-    inputs["sub/song.mid"] = format0("00 91 40 64  60 40 00  00 FF 2F 00");
-    ASSERT_EQ(mkdir((dir + "out").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((dir + "sub").c_str(), 0755), 0);
-    ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
-    for (const auto& [name, bytes] : inputs)
-        writefile(dir + name, bytes);
-
-    ProgramSetup setup;
-    setup.seconds = 10;
-    ProgramRun r = runprogram(CHANSEQ_PATH, c.args, dir, {}, setup);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    for (const auto& [name, bytes] : inputs)
-        EXPECT_EQ(readfile(dir + name), bytes) << name << " was changed";
-    std::set<std::string> made;
-    for (const auto& [name, bodies] : c.made) {
-        made.insert(name);
-        EXPECT_EQ(hexstring(readfile(dir + "out/" + name)), hexstring(sorted(bodies))) << name;
-    }
-    EXPECT_EQ(leftovers(dir + "out/", {}), made);
-    std::set<std::string> known = {"out", "sub", "fifo"};
-    for (const auto& in : inputs)
-        known.insert(in.first.substr(0, in.first.find('/')));
-    EXPECT_EQ(leftovers(dir, known), std::set<std::string>());
-    EXPECT_EQ(leftovers(dir + "sub/", {}), std::set<std::string>{"song.mid"});
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ChanFolder, testing::ValuesIn(FOLDERS),
-                         [](const testing::TestParamInfo<FolderCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 const std::string PREFIXWARNING =
     "warning: channel prefix left out: the merged track cannot keep the channels it names\n";
@@ -590,11 +307,11 @@ struct FaultCase {
     std::vector<std::string> args;
     const char* out;
     const char* err;
-    std::vector<std::string> tracks;  // the track bodies of out.mid; none when no file is left
+    std::vector<std::string> tracks;  // the track bodies of out.mid
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-// Each with status 1 and the input intact. Standard input is a pipe that holds SONG.
+// Each with status 1, the input intact and a complete output.
 const FaultCase FAULTS[] = {
     // An event that cannot be decoded, at 31: the output holds what was read before it,
     // every track ending at the time reached, and is complete. The fault, then what was kept.
@@ -642,9 +359,8 @@ const FaultCase FAULTS[] = {
      "in.mid: 1 of 2 tracks whole, track 2 read to tick 96\n",
      {"83 00 FF 2F 00", NAME1 "00 90 3C 64  83 00 3C 00  00 FF 2F 00",
       NAME2 "00 91 40 64  83 00 FF 2F 00"}},
-    // Track 2 of 2 ends inside a text event at 96, which is not written. The channel scan
-    // of the announcement meets the end first, so the fault is named at the start of the
-    // chunk, 34; the merge goes on with track 1 to 384.
+    // Track 2 of 2 ends inside a text event at 96, which is not written; the fault is named
+    // at that event, 47. The merge goes on with track 1 to 384.
     {"cutsecondtrack",
      hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 01 00 02 00 60
@@ -656,7 +372,7 @@ const FaultCase FAULTS[] = {
      {"-q", "in.mid"},
      "",
      "writing out.mid\n"
-     "in.mid: unexpected end of file in track 2 at byte 34\n"
+     "in.mid: unexpected end of file in track 2 at byte 47\n"
      "in.mid: 1 of 2 tracks whole, track 2 read to tick 96\n",
      {"83 00 FF 2F 00", NAME1 "00 90 3C 64  83 00 3C 00  00 FF 2F 00",
       NAME2 "00 91 40 64  83 00 FF 2F 00"}},
@@ -671,31 +387,6 @@ const FaultCase FAULTS[] = {
      "in.mid: missing midi track MTrk in track 1 at byte 14\n"
      "in.mid: 0 of 1 tracks whole, track 1 missing\n",
      {"00 FF 2F 00"}},
-    {"outputisinput",
-     format0(SONG),
-     {"-q", "-o", "./in.mid", "in.mid"},
-     "",
-     "./in.mid: output file is the input file\n",
-     {}},
-    {"outputcannotbecreated",
-     format0(SONG),
-     {"-q", "-o", "nodir/out.mid", "in.mid"},
-     "",
-     "nodir/out.mid: No such file or directory\n",
-     {}},
-    {"writefailure",
-     format0(SONG),
-     {"-q", "-o", "/dev/full", "in.mid"},
-     "",
-     "writing /dev/full\nmidi write error: write error (maybe disk full)\n",
-     {}},
-    {"inputfolder", format0(SONG), {"-q", "."}, "", ".: Is a directory\n", {}},
-    {"inputpipe",
-     format0(SONG),
-     {"-q", "/dev/stdin"},
-     "",
-     "/dev/stdin: input is not a seekable file\n",
-     {}},
 };
 
 class ChanFault : public testing::TestWithParam<FaultCase> {};
@@ -704,20 +395,13 @@ TEST_P(ChanFault, FailsWithItsMessage) {
     const FaultCase& c = GetParam();
     std::string dir = scratchdir();
     writefile(dir + "in.mid", c.input);
-    ProgramInput pipe;
-    pipe.kind = ProgramInput::FROMPIPE;
-    pipe.bytes = format0(SONG);
-    ProgramRun r = runprogram(CHANSEQ_PATH, c.args, dir, pipe);
+    ProgramRun r = chanseq(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(readfile(dir + "in.mid"), c.input);
-    if (c.tracks.empty()) {
-        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>());
-    } else {
-        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>{"out.mid"});
-        EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(sorted(c.tracks)));
-    }
+    EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>{"out.mid"});
+    EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(sorted(c.tracks)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChanFault, testing::ValuesIn(FAULTS),
@@ -850,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChanPipe, testing::ValuesIn(PIPES),
                              return std::string(info.param.name);
                          });
 
-// A sorter of class S run in this process on in, as runchanseq() runs it, with the flags
+// A sorter of class S run in this process on in, as chanseq runs it, with the flags
 // set; the fixture restores the tool's globals whatever happens.
 class ChanInProcess : public testing::Test {
 protected:
@@ -872,7 +556,7 @@ protected:
         {
             S sorter(in.c_str(), out.c_str());
             sorter.setflags(flags);
-            status = sorter.sort();
+            status = sorter.convert();
         }
         err = testing::internal::GetCapturedStderr();
         return status;
@@ -882,23 +566,6 @@ private:
     const char* savedin_;
     int savedquiet_;
 };
-
-// Reading that stops early without a report: no callback says why, so the tool must, and
-// the output is completed all the same.
-class StoppingSorter : public ChannelSorter {
-public:
-    using ChannelSorter::ChannelSorter;
-    int readtrack(int) override { return 0; }
-};
-
-TEST_F(ChanInProcess, ReadingStoppedWithoutAReportFails) {
-    std::string in = scratchpath("in.mid"), out = scratchpath("out.mid"), err;
-    writefile(in, format0(SONG));
-    EXPECT_EQ(sort<StoppingSorter>(in, out, 0, err), 1);
-    // The header has been read; no event yet.
-    EXPECT_EQ(err, "writing " + out + "\n" + in + ": midi read error at 000E\n");
-    EXPECT_EQ(hexstring(readfile(out)), hexstring(sorted({"00 FF 2F 00"})));
-}
 
 // Channel messages that a subclass's flags deliver raw still go to their channel's track,
 // written as they came.

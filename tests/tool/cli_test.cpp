@@ -9,6 +9,8 @@
 #include "support/program.h"
 #include "support/support.h"
 #include "tool/splitfiles.h"
+#include "tool/chanseq/chanseq.h"
+#include "tool/mergeseq/mergeseq.h"
 #include "tool/splitseq/splitseq.h"
 
 namespace {
@@ -41,18 +43,34 @@ const ProgramRow PROGRAMS[] = {
      "-o", "-tempomap"},
     {"mergeseq", MERGESEQ_PATH, "-o",
      "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
-     "usage: mergeseq [-q] [-o out.mid] midi1fmt.mid\n"
+     "usage: mergeseq [-q] [-o out.mid | -d DIR] midi1fmt.mid...\n"
      "-q\tbe quiet\n"
      "-o out.mid\twrites the merged sequence to out.mid\n"
      "-d DIR\twrites each merged sequence to DIR under its input's name\n",
      "-prefix", nullptr, true},
     {"chanseq", CHANSEQ_PATH, "-o",
      "chanseq puts each channel of a midi0 sequence on a track of its own\n"
-     "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+     "usage: chanseq [-q] [-o out.mid | -d DIR] midi0fmt.mid...\n"
      "-q\tbe quiet\n"
      "-o out.mid\twrites the midi1 sequence to out.mid\n"
      "-d DIR\twrites each midi1 sequence to DIR under its input's name\n",
      "-prefix", nullptr, true},
+    {"dumpseq", DUMPSEQ_PATH, "-o",
+     "dumpseq writes every byte of a midi sequence as text, one line per item\n"
+     "usage: dumpseq [-q] [-csv] [-o out.txt | -d DIR] sequence.mid...\n"
+     "-q\tbe quiet\n"
+     "-csv\twrites the CSV form of midicsv instead\n"
+     "-o out.txt\twrites the text to out.txt, not to standard output\n"
+     "-d DIR\twrites each text to DIR under its input's name, with .txt\n",
+     "-prefix", "-csv", true},
+    {"undumpseq", UNDUMPSEQ_PATH, "-o",
+     "undumpseq writes the midi sequence that a text of dumpseq holds\n"
+     "usage: undumpseq [-q] [-csv] [-o out.mid | -d DIR] sequence.txt...\n"
+     "-q\tbe quiet\n"
+     "-csv\treads the CSV form of midicsv instead\n"
+     "-o out.mid\twrites the sequence to out.mid\n"
+     "-d DIR\twrites each sequence to DIR under its input's name, with .mid\n",
+     "-prefix", "-csv", true},
     {"infoseq", INFOSEQ_PATH, "-j",
      "infoseq tells the facts of midi sequences: length, tempo, notes, names, fingerprints\n"
      "usage: infoseq [-q] [-json] [-j N] file.mid...\n"
@@ -429,40 +447,100 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolCommandLine, testing::ValuesIn(CASES),
 
 namespace {
 
-// Reading that stops early without a report: no callback says why, so the tool must.
-class NoReportSplitter : public TrackSplitter {
+// A tool's reader whose reading stops early without a report: no callback says why, so the
+// tool must.
+template <class Tool>
+class StoppingReader : public Tool {
 public:
-    using TrackSplitter::TrackSplitter;
+    using Tool::Tool;
     int readtrack(int /*track*/) override { return 0; }
 };
 
-}  // namespace
-
-TEST(ToolRun, ReadingStoppedWithoutAReportFails) {
-    const char* savedname = inputname;
-    int savedquiet = quiet;
-    // The header of a file with one track, after pad bytes; the position printed is the
-    // one just after the header, in upper-case hexadecimal of at least four digits.
-    for (size_t pad : {(size_t)0, (size_t)0x10000}) {
-        SCOPED_TRACE(pad);
-        std::string path = scratchpath("in" + std::to_string(pad) + ".mid");
-        std::vector<uint8_t> file(pad, 0x00);
-        std::vector<uint8_t> header = hexbytes("4D 54 68 64 00 00 00 06  00 02 00 01 00 60");
-        file.insert(file.end(), header.begin(), header.end());
-        writefile(path, file);
-        inputname = path.c_str();
-        quiet = 1;
-        NoReportSplitter splitter(inputname);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        int status = splitter.split();
-        std::string err = testing::internal::GetCapturedStderr();
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(out, "");
-        EXPECT_EQ(err,
-                  path + (pad ? ": midi read error at 1000E\n" : ": midi read error at 000E\n"));
-    }
-    inputname = savedname;
-    quiet = savedquiet;
+int stoppedsplit(const std::string& in, const std::string&) {
+    StoppingReader<TrackSplitter> splitter(in.c_str());
+    return splitter.split();
 }
+
+template <class Tool>
+int stoppedmerging(const std::string& in, const std::string& out) {
+    StoppingReader<Tool> tool(in.c_str(), out.c_str());
+    return tool.convert();
+}
+
+struct StopCase {
+    const char* name;
+    int (*run)(const std::string& in, const std::string& out);
+    std::vector<uint8_t> input;
+    const char* position;         // where the message says reading stopped
+    std::vector<uint8_t> output;  // what out.mid holds, completed all the same; empty: no file
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+// The header of a format-2 file with one track, after count pad bytes.
+std::vector<uint8_t> padded(size_t count) {
+    std::vector<uint8_t> file(count, 0x00);
+    std::vector<uint8_t> header = hexbytes("4D 54 68 64 00 00 00 06  00 02 00 01 00 60");
+    file.insert(file.end(), header.begin(), header.end());
+    return file;
+}
+
+const StopCase STOPS[] = {
+    // The position just after the header, in upper-case hexadecimal of at least four
+    // digits. No track has started, so no file is written.
+    {"splitseq", stoppedsplit, padded(0), "000E", {}},
+    {"splitseqfivedigits", stoppedsplit, padded(0x10000), "1000E", {}},
+    // The merger starts its run from position 0 and has read no event yet.
+    {"mergeseq", stoppedmerging<ToolMerger>,
+     smffile(1, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00", "00 FF 2F 00"}), "0000",
+     smffile(0, 96, {"00 FF 2F 00"})},
+    // One track is read as the plain reader reads it: the header has been read, no event.
+    {"chanseq", stoppedmerging<ChannelSorter>,
+     smffile(0, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00"}), "000E",
+     smffile(1, 96, {"00 FF 2F 00"})},
+};
+
+// The tool's globals restored whatever happens.
+class ToolRun : public testing::TestWithParam<StopCase> {
+protected:
+    void SetUp() override {
+        savedin_ = inputname;
+        savedquiet_ = quiet;
+    }
+    void TearDown() override {
+        inputname = savedin_;
+        quiet = savedquiet_;
+    }
+
+private:
+    const char* savedin_ = nullptr;
+    int savedquiet_ = 0;
+};
+
+TEST_P(ToolRun, ReadingStoppedWithoutAReportFails) {
+    const StopCase& c = GetParam();
+    std::string dir = scratchdir(), in = dir + "in.mid", out = dir + "out.mid";
+    writefile(in, c.input);
+    inputname = in.c_str();
+    quiet = 1;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = c.run(in, out);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(status, 1);
+    std::string writing = c.output.empty() ? "" : "writing " + out + "\n";
+    EXPECT_EQ(err, writing + in + ": midi read error at " + c.position + "\n");
+    if (c.output.empty()) {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>());
+    } else {
+        EXPECT_EQ(leftovers(dir, {"in.mid"}), std::set<std::string>{"out.mid"});
+        EXPECT_EQ(hexstring(readfile(out)), hexstring(c.output));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolRun, testing::ValuesIn(STOPS),
+                         [](const testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,4 +1,4 @@
-// Files the format allows that older readers refused or misframed: chunks of unknown type,
+// Files the format allows that a reader can easily refuse or misframe: chunks of unknown type,
 // longer headers, escapes, sysex packets and counts, items longer than the window, a RIFF
 // wrapper. Each legal input goes through the reader, the copier, the merger and both tools;
 // the refused ones are refused by each of them with the same text.
@@ -13,8 +13,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes hex(const std::string& text) { return hexbytes(text.c_str()); }
 
 // count copies of the hex byte text, each followed by a space.
 std::string times(const char* byte, size_t count) {
@@ -329,8 +327,8 @@ std::vector<RefusedCase> refusedcases() {
          "// error: missing midi track MTrk\n", ""},
         // A skipped chunk whose data run past the input: the track is missing.
         {"chunkpasttheinput", ONEHEAD + "4A 75 6E 6B 00 00 10 00 01 02",
-         "header 2 1 96\n" + JUNKWARNING + eof + "error missing midi track MTrk\n", 0x100E + 8,
-         "// error: unexpected end of file\n", "warning: unknown chunk Junk skipped\n"},
+         "header 2 1 96\n" + JUNKWARNING + eof, 0x100E + 8, "// error: unexpected end of file\n",
+         "warning: unknown chunk Junk skipped\n"},
         {"headerpasttheinput", "4D 54 68 64 00 00 00 08 00 02 00 01 00 60 00",
          "error illegal midi header\n", 0, "// error: illegal midi header\n", ""},
         // Escapes: a count of four bytes that does not end, one past the track, one whose
@@ -341,10 +339,11 @@ std::vector<RefusedCase> refusedcases() {
         {"escapepastthetrack", ONEHEAD + track("00 F7 05 01 02 03 04"),
          "header 2 1 96\ntrackstart 1 7 -1\ndeltatime 0\n" + f7, 0x17,
          "// error: unexpected command byte F7\n", WSPLIT},
-        // The channel scan meets the end of the input first, as for any item in the window.
+        // The channel scan ends at the cut without a report; the event loop meets it, and
+        // the split writes the track up to it.
         {"escapepasttheinput", ONEHEAD + cuttrack("00 F7 05 01 02", 3),
-         "header 2 1 96\n" + eof + "trackstart 1 8 -1\ntrackend 1\n", 0x0E,
-         "// error: unexpected end of file\n", ""},
+         "header 2 1 96\ntrackstart 1 8 -1\ndeltatime 0\n" + eof + "trackend 1\n", 0x17,
+         "// error: unexpected end of file\n", WSPLIT},
         // The largest meta length in a small file: a short read, and nothing allocated.
         {"metapasttheinput", ONEHEAD + cuttrack("00 FF 01 FF FF FF 7F 61 62", 0x10),
          "header 2 1 96\ntrackstart 1 25 -1\ndeltatime 0\n" + eof +

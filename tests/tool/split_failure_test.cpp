@@ -80,6 +80,36 @@ TEST(SplitReadError, InputCutShortInsideALongTrack) {
     EXPECT_EQ(filehex("out1.mid"), hexstring(splitout(expected)));
 }
 
+// A short last track cut by the end of the input, inside an event or inside a delta, within
+// the bytes the channel scan covers: the track's file is written with the events before the
+// cut, and the fault is shown once.
+TEST(SplitReadError, ShortTrackCutShortKeepsItsEvents) {
+    struct Cut {
+        const char* name;
+        const char* body;  // the second track, whole
+        size_t cut;        // bytes the input lacks of it
+        const char* kept;  // the second file's events
+    };
+    const Cut cuts[] = {
+        // The delta before the cut event was read: the end of track carries it.
+        {"insideanevent", "00 90 3C 64  60 80 3C 40", 1, "00 90 3C 64  60 FF 2F 00"},
+        // A delta that is not whole gives no time to anything.
+        {"insideadelta", "00 90 3C 64  81 00 80 3C 40", 4, "00 90 3C 64  00 FF 2F 00"},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = format2(96, {"00 FF 2F 00", c.body});
+        file.resize(file.size() - c.cut);
+        writefile(scratchpath("in.mid"), file);
+        ProgramRun r = split({"-q", "in.mid"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "// error: unexpected end of file\n");
+        EXPECT_EQ(r.err, "writing out1.mid\nwriting out2.mid\n");
+        EXPECT_EQ(filehex("out1.mid"), hexstring(EMPTYOUT));
+        EXPECT_EQ(filehex("out2.mid"), hexstring(splitout(c.kept)));
+    }
+}
+
 TEST(SplitOutputName, TooLongStopsBeforeCreatingTheFile) {
     // With "d/" and 248 letters, "...9.mid" takes 255 bytes and fits with its zero;
     // "...10.mid" does not.

@@ -27,8 +27,7 @@ inline std::set<std::string> leftovers(const std::string& dir,
     return names;
 }
 
-// One run of a tool from its command line, for the tables of cli_test.cpp and
-// mergeseq_test.cpp.
+// One run of a tool from its command line, for the tables of cli_test.cpp.
 struct CliCase {
     const char* name;
     std::vector<std::string> args;
@@ -53,9 +52,6 @@ inline ProgramRun split(const std::vector<std::string>& args) {
     return runprogram(SPLITSEQ_PATH, args, scratchdir());
 }
 
-// hexbytes() for the tool tests' texts, which are often built as strings.
-inline std::vector<uint8_t> hex(const std::string& text) { return hexbytes(text.c_str()); }
-
 // The file splitseq writes for one track: the header of a format-0 file with one track at
 // division ticks per quarter, a track chunk, the tool's own tempo of 500000 at delta 0, and
 // then events, hex text as the track holds it after that tempo, its end of track included.
@@ -67,5 +63,11 @@ inline std::vector<uint8_t> splitout(const std::string& events, int division = 9
 
 // The output of a track that holds only its end of track at delta 0.
 const std::vector<uint8_t> EMPTYOUT = splitout("00 FF 2F 00");
+
+// The track-name events that begin chanseq's channel tracks: "Channel 1", "Channel 2", ...
+#define NAME1 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 31"
+#define NAME2 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 32"
+#define NAME3 "00 FF 03 09 43 68 61 6E 6E 65 6C 20 33"
+#define NAME16 "00 FF 03 0A 43 68 61 6E 6E 65 6C 20 31 36"
 
 #endif

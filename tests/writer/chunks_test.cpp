@@ -178,6 +178,138 @@ INSTANTIATE_TEST_SUITE_P(
                   "FF FF FF 7F 90 3C 64 00 FF 2F 00", clipped}),
     [](const testing::TestParamInfo<DeltaCase>& i) { return i.param.name; });
 
+// One call of the time operations: settime(), deltatime(), a note-on of the given note, a
+// new track, or the time gettime() must give at that point.
+struct TimeStep {
+    enum { SET, DELTA, NOTE, TRACK, TIME } op;
+    uint64_t value;
+};
+struct TimeCase {
+    const char* name;
+    std::vector<TimeStep> steps;
+    const char* bytes;  // every track chunk, from the first MTrk on
+    std::string log;
+};
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
+
+class ChunksTime : public testing::TestWithParam<TimeCase> {};
+
+TEST_P(ChunksTime, EventsStandAtTheTimesGiven) {
+    const TimeCase& c = GetParam();
+    std::string path = scratchpath("out.mid");
+    LogWriter w(path);
+    w.header(0, 1, 96);
+    w.trackstart();
+    for (const TimeStep& step : c.steps) {
+        switch (step.op) {
+            case TimeStep::SET:
+                w.settime(step.value);
+                break;
+            case TimeStep::DELTA:
+                w.deltatime((uint32_t)step.value);
+                break;
+            case TimeStep::NOTE:
+                w.noteon(0, (int)step.value, 100);
+                break;
+            case TimeStep::TRACK:
+                w.trackstart();
+                break;
+            case TimeStep::TIME:
+                EXPECT_EQ(w.gettime(), step.value);
+                break;
+        }
+    }
+    w.trackend();
+    EXPECT_EQ(w.gettime(), 0u);  // outside a track
+    EXPECT_EQ(w.close(), 1);
+    EXPECT_EQ(w.log, c.log);
+    std::vector<uint8_t> file = readfile(path);
+    ASSERT_GE(file.size(), 14u);
+    EXPECT_EQ(hexstring(file.data() + 14, file.size() - 14), hexstring(hexbytes(c.bytes)));
+}
+
+constexpr uint64_t LIMIT = 0x0FFFFFFF;  // the largest delta four bytes hold
+
+INSTANTIATE_TEST_SUITE_P(
+    , ChunksTime,
+    testing::Values(
+        // Equal times give deltas of 0; the time of the last event is where the next
+        // counts from.
+        TimeCase{"equaltimes",
+                 {{TimeStep::SET, 0},
+                  {TimeStep::NOTE, 60},
+                  {TimeStep::SET, 0},
+                  {TimeStep::NOTE, 62},
+                  {TimeStep::SET, 96},
+                  {TimeStep::TIME, 96},
+                  {TimeStep::NOTE, 64},
+                  {TimeStep::SET, 96},
+                  {TimeStep::NOTE, 65},
+                  {TimeStep::TIME, 96}},
+                 "4D 54 72 6B 00 00 00 11  00 90 3C 64  00 3E 64  60 40 64  00 41 64  00 FF 2F 00",
+                 ""},
+        // A step past the limit is warned about as a large pause and clipped as a sum of
+        // deltas is; the event still counts at its time, so the next is 5 after it.
+        TimeCase{"pastthelimit",
+                 {{TimeStep::SET, LIMIT + 1},
+                  {TimeStep::NOTE, 60},
+                  {TimeStep::SET, LIMIT + 6},
+                  {TimeStep::NOTE, 62},
+                  {TimeStep::TIME, LIMIT + 6}},
+                 "4D 54 72 6B 00 00 00 0E  FF FF FF 7F 90 3C 64  05 3E 64  00 FF 2F 00",
+                 large + clipped},
+        // Times past 2^32 are kept whole.
+        TimeCase{"past2to32",
+                 {{TimeStep::SET, 1ull << 33},
+                  {TimeStep::NOTE, 60},
+                  {TimeStep::SET, (1ull << 33) + 1},
+                  {TimeStep::NOTE, 62},
+                  {TimeStep::DELTA, 2},
+                  {TimeStep::TIME, (1ull << 33) + 3}},
+                 "4D 54 72 6B 00 00 00 0E  FF FF FF 7F 90 3C 64  01 3E 64  02 FF 2F 00",
+                 large + clipped},
+        // deltatime() adds to the time settime() gave; settime() replaces what deltatime()
+        // added, also with a time before it, as long as no event written is later.
+        TimeCase{"mixed",
+                 {{TimeStep::NOTE, 60},
+                  {TimeStep::DELTA, 10},
+                  {TimeStep::DELTA, 20},
+                  {TimeStep::TIME, 30},
+                  {TimeStep::SET, 40},
+                  {TimeStep::DELTA, 5},
+                  {TimeStep::TIME, 45},
+                  {TimeStep::NOTE, 62},
+                  {TimeStep::SET, 50},
+                  {TimeStep::DELTA, 3},
+                  {TimeStep::NOTE, 64},
+                  {TimeStep::DELTA, 100},
+                  {TimeStep::TIME, 153},
+                  {TimeStep::SET, 60},
+                  {TimeStep::NOTE, 65}},
+                 "4D 54 72 6B 00 00 00 11  00 90 3C 64  2D 3E 64  08 40 64  07 41 64  00 FF 2F 00",
+                 ""},
+        // A new track starts at 0, whatever the last one reached.
+        TimeCase{"newtrack",
+                 {{TimeStep::SET, 100},
+                  {TimeStep::NOTE, 60},
+                  {TimeStep::TRACK, 0},
+                  {TimeStep::TIME, 0},
+                  {TimeStep::SET, 5},
+                  {TimeStep::NOTE, 62}},
+                 "4D 54 72 6B 00 00 00 08  64 90 3C 64  00 FF 2F 00"
+                 "4D 54 72 6B 00 00 00 08  05 90 3E 64  00 FF 2F 00",
+                 ""}),
+    [](const testing::TestParamInfo<TimeCase>& i) { return i.param.name; });
+
+TEST_F(Chunks, TimeBeforeTheLastEventIsRefused) {
+    w.header(0, 1, 96);
+    w.trackstart();
+    w.settime(96);
+    w.noteon(0, 60, 100);
+    w.settime(96);  // the same time is no step back
+    EXPECT_DEATH(w.settime(95), "seqfile: settime: requirement failed: ticks >= lasttime_");
+}
+
 TEST_F(Chunks, DroppedDeltaIsNotWritten) {
     w.header(0, 1, 96);
     w.trackstart();
@@ -388,3 +520,29 @@ TEST(ChunksFull, DestructorReportsThroughTheDefaultError) {
 }
 
 }  // namespace
+
+// A verbatim copy writes every byte itself: the header keeps the count it was given, a
+// track keeps its last event whatever it is, and only the chunk lengths are patched.
+TEST_F(Chunks, VerbatimKeepsTheTrackCountAndAddsNoEndOfTrack) {
+    w.setverbatim(1);
+    EXPECT_EQ(w.getverbatim(), 1);
+    const std::vector<uint8_t> head =
+        hexbytes("00 11 4D 54 68 64 00 00 00 07 00 01 00 05 00 60 EE");
+    w.putbytes((int32_t)head.size(), head.data());
+    EXPECT_EQ(w.getfilesize(), 17);
+    w.trackstart();
+    w.putbytes(3, hexbytes("81 00 C0").data());
+    w.putbyte(0x05);
+    w.trackend();
+    w.trackstart();
+    w.trackend();
+    EXPECT_EQ(w.getfilesize(), 37);
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(R"(
+        00 11                        // two bytes before the header
+        4D 54 68 64 00 00 00 07      // MThd, length 7
+        00 01 00 05 00 60 EE         // 5 tracks stay 5; the seventh byte
+        4D 54 72 6B 00 00 00 04      // MTrk, 4 bytes
+        81 00 C0 05                  // a long delta, a program change, no end of track
+        4D 54 72 6B 00 00 00 00      // an empty track
+    )")));
+}

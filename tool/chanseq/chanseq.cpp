@@ -11,7 +11,7 @@ static const char* chandir = nullptr;
 const ToolCommand chancommand = {
     "chanseq",
     "chanseq puts each channel of a midi0 sequence on a track of its own\n"
-    "usage: chanseq [-q] [-o out.mid] midi0fmt.mid\n"
+    "usage: chanseq [-q] [-o out.mid | -d DIR] midi0fmt.mid...\n"
     "-q\tbe quiet\n"
     "-o out.mid\twrites the midi1 sequence to out.mid\n"
     "-d DIR\twrites each midi1 sequence to DIR under its input's name\n",
@@ -53,7 +53,7 @@ ChannelTrack::ChannelTrack(int channel, int division)
 }
 
 // The stream must be closed while its buffer, a member, still exists. The delta that waits
-// is the output's to write (jointracks()), so the file's own end leaves it out: written
+// is the output's to write (endtracks()), so the file's own end leaves it out: written
 // here, one too large would be warned about for a file that no one sees.
 ChannelTrack::~ChannelTrack() {
     if (f_ != nullptr)
@@ -90,21 +90,9 @@ int ChannelTrack::copyto(SmfWriter& out) {
 }
 
 ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
-    : SalvagingReader<!SMFDIRECT>(name, f, 0), outname_(outname), tracks_() {}
+    : MergingTool<!SMFDIRECT>(name, outname, f), tracks_() {}
 
 ChannelSorter::~ChannelSorter() { releasetracks(); }
-
-int ChannelSorter::sort() {
-    if (!inputok())
-        return 1;
-    int ok = run();
-    bool output = getdest() != nullptr;
-    // After a fault too, the channel tracks read so far follow the conductor and every
-    // track gets its end-of-track event and length before the fault is reported.
-    int joined = jointracks();
-    int written = closeoutput();
-    return conclude(ok, output, joined && written);
-}
 
 int ChannelSorter::header(int format, int ntracks, int division) {
     if (refusemerged(format, ntracks, "chanseq takes"))
@@ -125,21 +113,14 @@ int ChannelSorter::header(int format, int ntracks, int division) {
             return 0;
         }
     }
-    SmfWriter* out = createoutput(getfile(), outname_);
-    if (out == nullptr) {
+    if (startoutput(1, division) == nullptr) {
         releasetracks();
         return 0;
     }
-    setdest(out);
     for (int c = 0; c < 16; c++)
         setchanneldest(c, tracks_[c]);
-    // The writer puts the number of tracks it started into the header when it closes.
-    out->header(1, 1, division);
-    out->trackstart();
     return 1;
 }
-
-int ChannelSorter::trackend(int track) { return TrackMerger::trackend(track); }
 
 // Deltas come only after header() has accepted the input and made every track. A delta of
 // 0, which most events at one time have, changes no track.
@@ -159,10 +140,10 @@ int ChannelSorter::rawevent(int status, int32_t length, const uint8_t* data) {
             t->rawevent(status, length, data);
         return 1;
     }
-    return SalvagingReader<!SMFDIRECT>::rawevent(status, length, data);
+    return MergingTool<!SMFDIRECT>::rawevent(status, length, data);
 }
 
-int ChannelSorter::jointracks() {
+int ChannelSorter::endtracks() {
     SmfWriter* out = getdest();
     if (out == nullptr) {
         releasetracks();
@@ -195,9 +176,4 @@ void ChannelSorter::releasetracks() {
         delete t;
         t = nullptr;
     }
-}
-
-int runchanseq(FILE* in, const char* output) {
-    ChannelSorter sorter(inputname, output, in);
-    return sorter.sort();
 }

@@ -3,7 +3,7 @@
 #ifndef CHANSEQ_CHANSEQ_H
 #define CHANSEQ_CHANSEQ_H
 
-#include "tool/common/salvage.h"
+#include "tool/common/merging.h"
 
 // chanseq's command line for runtool(): its usage text, -o and -d.
 extern const ToolCommand chancommand;
@@ -51,29 +51,18 @@ private:
 // Every delta reaches every track, so each event keeps its absolute time and each track
 // ends at the time of the input's last event. The overrides below are what the sorter
 // drops or redirects.
-class ChannelSorter : public SalvagingReader<!SMFDIRECT> {
+class ChannelSorter : public MergingTool<!SMFDIRECT> {
 public:
     // Opens name itself unless f, a stream the caller opened and closes, is given, as the
     // other tools do. outname is kept, not copied.
     ChannelSorter(const char* name, const char* outname, FILE* f = nullptr);
     ~ChannelSorter() override;
 
-    // Checks the input as every tool does (checkinput), sorts it into outname, which
-    // header() creates, and completes it. Returns the exit status: 1 when the input could
-    // not be opened, checkinput or header() refused it, the output could not be created or
-    // written, reading stopped early or the input was damaged, else 0. A damaged input is
-    // sorted as far as it can be read, the channel tracks joined after the conductor and the
-    // output completed, and then each fault and what was kept reported on standard error
-    // (see conclude()).
-    int sort();
-
     // Refuses, with its message and before any file exists, an input of format 2 or with a
     // track count the merger refuses; for any other makes the sixteen channel tracks, then
     // creates the output with a header of its own, format 1, and starts the conductor track.
+    // The channel tracks are started by their own writers.
     int header(int format, int ntracks, int division) override;
-    // The conductor track was started by header() and the channel tracks by their own
-    // writers, so an input track's start (see SalvagingReader) and end are not forwarded.
-    int trackend(int track) override;
     // The conductor's writer gets the delta, and with it the warning of a large pause, once;
     // each channel track adds it to its pending delta inline, and a delta of 0 goes nowhere.
     // The forwarder's call of the writer's deltatime() for each of the seventeen writers took
@@ -83,20 +72,17 @@ public:
     // channel's track: the forwarder would send it to the destination, the conductor.
     int rawevent(int status, int32_t length, const uint8_t* data) override;
 
-private:
+protected:
     // Ends the conductor track and appends the channel tracks that were used, in channel
     // order, to the output, then releases every channel track; 0 when any of it failed.
-    // The output stays open.
-    int jointracks();
+    // The output stays open. After a fault too, the channel tracks read so far follow the
+    // conductor.
+    int endtracks() override;
+
+private:
     void releasetracks();
 
-    const char* outname_;
     ChannelTrack* tracks_[16];
 };
-
-// Runs chanseq on inputname, read from in unless in is null, into output, for runtool():
-// opens the input, refuses what it cannot read or sort with its message, and sorts.
-// Returns the exit status.
-int runchanseq(FILE* in, const char* output);
 
 #endif

@@ -7,7 +7,21 @@
 
 #include <cstdio>
 
-#include "tool/common/cli.h"
+#include "tool/common/reader.h"
+
+// The channel prefix and port events that a tool leaves out of its tracks, each kind warned
+// about once through the reader's warning(): the first channel prefix, and a port other
+// than the first one named. Port events that all name one port are left out silently.
+class LeftOutEvents {
+public:
+    void channelprefix(SmfReader& reader);
+    void port(SmfReader& reader, int port);
+
+private:
+    int16_t firstport_ = -1;  // the first port named, -1 none
+    uint8_t portwarned_ = 0;
+    uint8_t prefixwarned_ = 0;
+};
 
 // A tool's reader over TrackMerger that salvages a damaged input: a fault is kept, with its
 // track, position and time, and the merge goes on with the other tracks, so that the output
@@ -49,13 +63,13 @@ public:
     // with zero values or no data; it was not read, so these leave it out. No other event
     // comes after a fault of its track.
     int metaevent(int type, int32_t length, const uint8_t* data) override {
-        return cutoff() ? 1 : Reader::metaevent(type, length, data);
+        return pastfault() ? 1 : Reader::metaevent(type, length, data);
     }
     int textevent(int type, int32_t length, const char* name, const uint8_t* data) override {
-        return cutoff() ? 1 : Reader::textevent(type, length, name, data);
+        return pastfault() ? 1 : Reader::textevent(type, length, name, data);
     }
-    int seqnumber(int number) override { return cutoff() ? 1 : Reader::seqnumber(number); }
-    int tempo(uint32_t msperbeat) override { return cutoff() ? 1 : Reader::tempo(msperbeat); }
+    int seqnumber(int number) override { return pastfault() ? 1 : Reader::seqnumber(number); }
+    int tempo(uint32_t msperbeat) override { return pastfault() ? 1 : Reader::tempo(msperbeat); }
 
     // The input's ends are left out: the tools end each output track themselves, at the
     // latest time of any input track, with the delta that waited after its last event.
@@ -66,12 +80,12 @@ public:
     // port event would name the port of one input track only. After a fault of their track,
     // silently.
     int channelprefix(int) override {
-        if (!cutoff())
+        if (!pastfault())
             leftout_.channelprefix(*this);
         return 1;
     }
     int port(int port) override {
-        if (!cutoff())
+        if (!pastfault())
             leftout_.port(*this, port);
         return 1;
     }
@@ -86,7 +100,7 @@ public:
 protected:
     // 1 while the current event belongs to a track that has met its fault: a tool's own
     // overrides of the events above leave it out too.
-    int cutoff() const {
+    int pastfault() const {
         return this->curtrack_ >= 1 && this->curtrack_ <= TrackMerger::MAXTRACKS &&
                faults_[this->curtrack_].ended;
     }
@@ -102,7 +116,7 @@ protected:
         if (report())
             status = 1;
         else if (!ok && output)
-            showreadstopped(*this);
+            this->showstopped();
         if (!ok)
             status = 1;
         if (status == 0)
@@ -115,7 +129,7 @@ private:
     struct Fault {
         char text[64];
         int32_t pos;    // geteventpos() then
-        uint32_t tick;  // the merged time at the last report: the track was read up to it
+        uint64_t tick;  // the merged time at the last report: the track was read up to it
         uint8_t set;
         uint8_t ended;  // met after the track's trackstart(): no more of it is read
     };
@@ -149,7 +163,8 @@ private:
         fprintf(stderr, "%s: %d of %d tracks whole", inputname, whole, count);
         for (int t = 1; t <= announced_ && t <= count; t++) {
             if (faults_[t].set)
-                fprintf(stderr, ", track %d read to tick %lu", t, (unsigned long)faults_[t].tick);
+                fprintf(stderr, ", track %d read to tick %llu", t,
+                        (unsigned long long)faults_[t].tick);
         }
         if (announced_ + 1 == count)
             fprintf(stderr, ", track %d missing", count);

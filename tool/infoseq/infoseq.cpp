@@ -24,6 +24,7 @@ const ToolCommand infocommand = {
     "-json",
     &jsonform,
     nullptr,
+    nullptr,
     true};
 
 // The most files read at once.

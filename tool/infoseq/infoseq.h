@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "tool/common/cli.h"
+#include "tool/common/command.h"
+#include "tool/common/output.h"
+#include "tool/common/run.h"
 #include "tool/infoseq/facts.h"
 #include "tool/infoseq/fingerprint.h"
 
@@ -98,9 +100,6 @@ private:
     void startnote(int channel, int key, int velocity);
     // The track whose event or fault this is, 0 outside a track.
     int32_t currenttrack() const;
-    // Whether the current event belongs to a track that met its fault: the reader still
-    // delivers a meta event cut short by the end of the input, with what was read.
-    bool cutoff();
     // A system-exclusive message after its F0, its count left out as the writer would
     // leave it out.
     void sendsysex(const uint8_t* data, int32_t length);

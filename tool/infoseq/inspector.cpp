@@ -260,17 +260,7 @@ int32_t Inspector::currenttrack() const {
     return curtrack_ <= ntracks_ ? curtrack_ : 0;
 }
 
-bool Inspector::cutoff() {
-    if (facts_.faults.empty())
-        return false;
-    const int32_t track = currenttrack();
-    const Fault* f = track > 0 ? facts_.findfault(track) : nullptr;
-    return f != nullptr && f->read;
-}
-
 int Inspector::textevent(int type, int32_t length, const char*, const uint8_t* data) {
-    if (cutoff())
-        return 1;
     switch (type) {
         case 1:
             facts_.texts++;
@@ -297,8 +287,6 @@ int Inspector::textevent(int type, int32_t length, const char*, const uint8_t* d
 }
 
 int Inspector::tempo(uint32_t msperbeat) {
-    if (cutoff())
-        return 1;
     facts_.tempo.set(msperbeat, clockticks_ == 0);
     // In SMPTE time a tick lasts what the division says, whatever the tempo.
     if (!smpte_)
@@ -406,9 +394,9 @@ int Inspector::gsexit() {
     return 1;
 }
 
-// A fault before the header was accepted, or outside any track,
-// is the whole file's. A track's first fault is kept; a later report in the same track is
-// the same fault met again, or one that follows from it, and says how far it was read.
+// A fault before the header was accepted, or outside any track, is the whole file's. The
+// reader reports each fault once, and a track ends at its fault; should a track report
+// again, its first fault is kept and the later report says how far it was read.
 int Inspector::error(const char* message) {
     int32_t track = facts_.header ? currenttrack() : 0;
     Fault* f = facts_.findfault(track);

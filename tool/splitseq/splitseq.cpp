@@ -84,6 +84,15 @@ int TrackSplitter::progress(int percent) {
     return 1;
 }
 
+int TrackSplitter::error(const char* message) {
+    closeoutput();
+    printf("// error: ");
+    showlabel(stdout);
+    printf("%s\n", message);
+    quit(1);
+    return 0;  // an override of quit() may not be declared to end the program
+}
+
 int TrackSplitter::split() {
     if (!inputok())
         return 1;
@@ -91,7 +100,7 @@ int TrackSplitter::split() {
     // A fault the reader reports ends the program in error(); this is the path of a
     // reading stage that stopped without a report, and it is a failure all the same.
     if (!run()) {
-        showreadstopped(*this);
+        showstopped();
         status = 1;
     }
     // A track that reading left open without a report still gets a complete file.

@@ -2,7 +2,7 @@
 #ifndef SPLITSEQ_SPLITSEQ_H
 #define SPLITSEQ_SPLITSEQ_H
 
-#include "tool/common/cli.h"
+#include "tool/common/reader.h"
 
 // The prefix of the output names, "out" unless -prefix gives one.
 extern const char* outprefix;
@@ -20,7 +20,7 @@ public:
     // seek (a caller's stream always gets one).
     explicit TrackSplitter(const char* name);
 
-    // Checks the input as every tool does (checkinput), splits it and completes the file of
+    // Checks the input as every tool does (inputok()), splits it and completes the file of
     // a track that reading left open. Returns the exit status: 1 when the input could not
     // be opened, checkinput refused it, reading stopped early or an output file could not
     // be written, else 0. Faults that the reader reports end the program from inside
@@ -42,8 +42,8 @@ public:
     // remained, so every output has exactly one, at the time the track ended.
     int endoftrack() override;
     // Each output is a single-track sequence of its own: the track's key signature,
-    // sequence number, SMPTE offset, channel prefix, port and reset messages have always
-    // been left out of it, and stay out so that every output keeps its bytes.
+    // sequence number, SMPTE offset, channel prefix, port and reset messages are left out
+    // of it.
     int keysig(int sharps, int minor) override;
     int seqnumber(int number) override;
     int smpteoffset(int hours, int minutes, int seconds, int frames, int fractions) override;
@@ -55,6 +55,10 @@ public:
     int gsexit() override;
     // The reader's percentage of the input read, shown unless -q.
     int progress(int percent) override;
+    // A fault in the input: the output keeps the events read so far and gets its
+    // end-of-track event and lengths, so no malformed file is left behind; then "// error:
+    // TEXT" on standard output, and the program ends with status 1.
+    int error(const char* message) override;
 
 private:
     char outname_[256];

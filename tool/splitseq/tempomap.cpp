@@ -184,6 +184,6 @@ int TempoSplitter::trackstart(int track, uint32_t length, int channel) {
 int TempoSplitter::deltatime(uint32_t ticks) {
     if (!merging_)
         return TrackSplitter::deltatime(ticks);
-    map_->pass(ticks);
+    map_->trackdelta(ticks);
     return 1;
 }

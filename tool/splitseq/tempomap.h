@@ -11,9 +11,10 @@
 // a reader of its own, which looks ahead of that track only inside its window: its tempo
 // and time-signature events go to the track's output at their times in ticks, before the
 // track's own events of the same time, as far as the track lasts. Its other events are read
-// and passed over. Memory is this reader's window, whatever the conductor's length. Faults
-// and warnings in the conductor were reported when it was split itself; here a fault only
-// ends the map.
+// and passed over. Memory is this reader's window, and its buffer for the longest conductor
+// event above the window that it reads, whatever the conductor's length. Faults and
+// warnings in the conductor were reported when it was split itself; here a fault only ends
+// the map.
 class TempoMap : public SmfReader {
 public:
     // Opens name a second time, so that the two readers keep their own positions; getfile()
@@ -25,10 +26,11 @@ public:
     // Starts the merge into out, which stays open until the next begin(): back to the
     // conductor's first event, whose events at time 0 are written at once.
     void begin(SmfWriter* out);
-    // What out->deltatime(ticks) is for the track alone, for a track event ticks after the one
-    // before it: first the conductor's events up to that event's time, each after its own
-    // delta. Without one in between the writer gets the one delta, as without the map.
-    void pass(uint32_t ticks) {
+    // The track's delta of ticks before its next event, in place of out->deltatime(ticks):
+    // first the conductor's events up to that event's time, each after its own delta, then
+    // the rest of the delta. Without one in between the writer gets the one delta, as
+    // without the map.
+    void trackdelta(uint32_t ticks) {
         tracktime_ += ticks;
         if (pending_ && nexttime_ <= tracktime_)
             catchup();
@@ -47,7 +49,7 @@ private:
     int32_t end_;
     SmfWriter* out_;
     // Times in ticks from the start of the track, wide enough that no sum of deltas wraps.
-    uint64_t tracktime_;  // of the track's last event
+    uint64_t tracktime_;  // of the track's event whose delta came last
     uint64_t outtime_;    // what the deltas given to out_ add up to
     uint64_t nexttime_;   // of the conductor's next event, while pending_ is set
     uint8_t pending_;

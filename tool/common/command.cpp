@@ -1,15 +1,13 @@
-#include "tool/common/cli.h"
+#include "tool/common/command.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 const char* inputname = nullptr;
 int quiet = 0;
+
+static const char* label = nullptr;  // the input's name in a run of several inputs
 
 // The usage text on stream, then the program ends with status.
 [[noreturn]] static void usage(const ToolCommand& command, FILE* stream, int status) {
@@ -97,38 +95,11 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     return arg;
 }
 
-static const char* const NOTSEEKABLE = "input is not a seekable file";
+void setlabel(const char* name) { label = name; }
 
-// A directory can open for reading and then reads as nothing, and the reader must seek in
-// its input; either would otherwise be reported as a file without a MIDI header.
-const char* inputfault(const ByteSource& source) {
-    struct stat st;
-    if (source.getfile() != nullptr && fstat(fileno(source.getfile()), &st) == 0 &&
-        S_ISDIR(st.st_mode))
-        return strerror(EISDIR);
-    if (source.getsize() < 0)
-        return NOTSEEKABLE;
-    return nullptr;
-}
-
-int checkinput(const ByteSource& source, const char* name) {
-    const char* fault = inputfault(source);
-    if (fault != nullptr)
-        fprintf(stderr, "%s: %s\n", name, fault);
-    return fault == nullptr;
-}
-
-// A name that cannot be looked at is left to the open, which reports why.
-const char* inputnamefault(const char* name) {
-    struct stat st;
-    return stat(name, &st) == 0 && S_ISFIFO(st.st_mode) ? NOTSEEKABLE : nullptr;
-}
-
-int checkinputname(const char* name) {
-    const char* fault = inputnamefault(name);
-    if (fault != nullptr)
-        fprintf(stderr, "%s: %s\n", name, fault);
-    return fault == nullptr;
+void showlabel(FILE* stream) {
+    if (label != nullptr)
+        fprintf(stream, "%s: ", label);
 }
 
 void showprogress(int percent) {
@@ -136,80 +107,9 @@ void showprogress(int percent) {
         fprintf(stderr, "%-3d%%\r", percent);
 }
 
-void showreaderror(const char* message) {
-    printf("// error: ");
-    showlabel(stdout);
-    printf("%s\n", message);
-}
-
-void showreadstopped(const SmfReader& reader) {
-    fprintf(stderr, "%s: midi read error at %04lX\n", inputname,
-            (unsigned long)reader.geteventpos());
-}
-
-int refusemerged(int format, int ntracks, const char* takes) {
-    if (format == 2) {
-        showlabel(stderr);
-        fputs(
-            "This file is midi format 2: its tracks are separate sequences; splitseq "
-            "splits them.\n",
-            stderr);
-        return 1;
-    }
-    if (ntracks == 0) {
-        showlabel(stderr);
-        fputs("This file has no tracks.\n", stderr);
-        return 1;
-    }
-    if (ntracks > TrackMerger::MAXTRACKS) {
-        showlabel(stderr);
-        fprintf(stderr, "This file has %d tracks; %s at most %d.\n", ntracks, takes,
-                TrackMerger::MAXTRACKS);
-        return 1;
-    }
-    return 0;
-}
-
-void LeftOutEvents::channelprefix(SmfReader& reader) {
-    if (!prefixwarned_) {
-        prefixwarned_ = 1;
-        reader.warning(
-            "channel prefix left out: the merged track cannot keep the channels it names");
-    }
-}
-
-void LeftOutEvents::port(SmfReader& reader, int port) {
-    if (firstport_ < 0) {
-        firstport_ = (int16_t)port;
-    } else if (port != firstport_ && !portwarned_) {
-        portwarned_ = 1;
-        reader.warning("tracks on more than one port: port events left out, all play on one port");
-    }
-}
-
-int isinputfile(FILE* in, const char* name) {
-    struct stat instat, outstat;
-    // The stream being read is what must not be truncated, whatever name reached it.
-    if (in != nullptr) {
-        if (fstat(fileno(in), &instat) != 0)
-            return 0;
-    } else if (inputname == nullptr || stat(inputname, &instat) != 0) {
-        return 0;
-    }
-    int found = strcmp(name, "-") == 0 ? fstat(1, &outstat) : stat(name, &outstat);
-    return found == 0 && instat.st_dev == outstat.st_dev && instat.st_ino == outstat.st_ino;
-}
-
-SmfWriter* createoutput(FILE* in, const char* name) {
-    if (isinputfile(in, name)) {
-        showlabel(stderr);
-        fprintf(stderr, "%s: output file is the input file\n", name);
-        return nullptr;
-    }
-    SmfWriter* writer = openoutput(name);
-    if (writer == nullptr)
-        return nullptr;
+void showsystemerror(const char* name, int error) {
     showlabel(stderr);
-    fprintf(stderr, "writing %s\n", name);
-    return writer;
+    if (name[0] != 0)
+        fprintf(stderr, "%s: ", name);
+    fprintf(stderr, "%s\n", strerror(error));
 }

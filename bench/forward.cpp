@@ -1,0 +1,48 @@
+// forward: copies every track of a generated input into one file through SmfForwarder, in
+// the direct form or, with -routed, in the routed form, so that instructions.sh can count
+// what the routed form's lookup and settime() cost per event against the direct form's
+// deltatime().
+#include <cstdio>
+#include <cstring>
+
+#include "seqfile/seqfile"
+
+using namespace seqfile;
+
+// Each input track becomes a track of the output; the header is the output's own.
+template <bool DIRECT>
+class Forward : public SmfForwarder<SmfReader, DIRECT> {
+public:
+    using SmfForwarder<SmfReader, DIRECT>::SmfForwarder;
+    int header(int, int, int division) override {
+        this->getdest()->header(1, 0, division);
+        return 1;
+    }
+};
+
+template <bool DIRECT>
+static int forward(const char* in, SmfWriter& out) {
+    Forward<DIRECT> reader(in);
+    if (reader.getfile() == nullptr) {
+        perror(in);
+        return 1;
+    }
+    reader.setdest(&out);
+    return reader.run() ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    bool routed = argc == 4 && strcmp(argv[1], "-routed") == 0;
+    if (argc != 3 && !routed) {
+        fputs("usage: forward [-routed] in.mid out.mid\n", stderr);
+        return 1;
+    }
+    const char* in = argv[argc - 2];
+    SmfWriter out(argv[argc - 1]);
+    if (out.getf() == nullptr) {
+        perror(argv[argc - 1]);
+        return 1;
+    }
+    int status = routed ? forward<false>(in, out) : forward<SMFDIRECT>(in, out);
+    return out.close() ? status : 1;
+}

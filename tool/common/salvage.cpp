@@ -1,0 +1,18 @@
+#include "tool/common/salvage.h"
+
+void LeftOutEvents::channelprefix(SmfReader& reader) {
+    if (!prefixwarned_) {
+        prefixwarned_ = 1;
+        reader.warning(
+            "channel prefix left out: the merged track cannot keep the channels it names");
+    }
+}
+
+void LeftOutEvents::port(SmfReader& reader, int port) {
+    if (firstport_ < 0) {
+        firstport_ = (int16_t)port;
+    } else if (port != firstport_ && !portwarned_) {
+        portwarned_ = 1;
+        reader.warning("tracks on more than one port: port events left out, all play on one port");
+    }
+}
