@@ -875,9 +875,9 @@ TEST(InfoJobs, ReportsInTheOrderGiven) {
 
 // A helper that ends while it reads a file leaves that file to the others: killed while it
 // reads one of two long files, the run still gives the reports of one at a time, also when
-// the other helper waits for the window to move on (200 short files follow). The shell kills
-// the helper that holds a long file open, by its number, among the children of the process
-// it started; when the caller read both long files itself, the run is made again.
+// another helper waits for the window to move on (200 short files follow). The shell kills
+// one helper that holds a long file open, by its number, among the children of the process
+// it started; when none held one yet, or any more, the run is made again.
 TEST(InfoJobs, FileOfAHelperThatEndedIsReadAgain) {
     if (!fileexists("/proc/self/task"))
         GTEST_SKIP() << "no /proc to find the helper in";
@@ -897,7 +897,9 @@ TEST(InfoJobs, FileOfAHelperThatEndedIsReadAgain) {
     const char* const KILL =
         "\"$0\" \"$@\" & pid=$!; sleep 0.02; "
         "for c in $(cat /proc/$pid/task/$pid/children); do "
-        "  if ls -l /proc/$c/fd 2>/dev/null | grep -q long; then kill -9 $c; echo killed >&2; fi; "
+        "  if ls -l /proc/$c/fd 2>/dev/null | grep -q long; then "
+        "    kill -9 $c; echo killed >&2; break; "
+        "  fi; "
         "done; wait $pid";
     std::vector<std::string> shell = {"-c", KILL, INFOSEQ_PATH};
     shell.insert(shell.end(), args.begin(), args.end());

@@ -4,6 +4,8 @@
 
 void NoteTable::reset() {
     memset(count_, 0, sizeof count_);
+    free_ = NONE;
+    used_ = 0;
     sounding_ = 0;
     sequence_ = 0;
     sum_ = 0;
@@ -12,25 +14,23 @@ void NoteTable::reset() {
 }
 
 void NoteTable::endoldest(int key, uint64_t now) {
-    const int n = count_[key];
-    const uint64_t onset = onset_[0][key];
-    const uint16_t what = what_[0][key];
+    const uint16_t at = first_[key];
+    const Note& n = pool_[at];
     uint64_t h = fnvnumber(FNVBASIS, sequence_, 2);
-    h = fnvnumber(h, onset, 8);
-    h = fnvnumber(h, now - onset, 8);
+    h = fnvnumber(h, n.onset, 8);
+    h = fnvnumber(h, now - n.onset, 8);
     h = fnvbyte(h, (uint8_t)(key >> 8));
     h = fnvbyte(h, (uint8_t)key);
-    h = fnvbyte(h, (uint8_t)(what >> 8));
-    h = fnvbyte(h, (uint8_t)what);
+    h = fnvbyte(h, (uint8_t)(n.what >> 8));
+    h = fnvbyte(h, (uint8_t)n.what);
     sum_ += mixhash(h);
     if (!ended_ || now > lastend_)
         lastend_ = now;
     ended_ = true;
-    for (int d = 1; d < n; d++) {
-        onset_[d - 1][key] = onset_[d][key];
-        what_[d - 1][key] = what_[d][key];
-    }
-    count_[key] = (uint8_t)(n - 1);
+    first_[key] = n.next;
+    pool_[at].next = free_;
+    free_ = at;
+    count_[key]--;
     sounding_--;
 }
 
@@ -38,10 +38,19 @@ void NoteTable::start(int channel, int key, int velocity, int program, uint64_t 
     const int k = channel << 8 | (key & 0xFF);
     if (count_[k] == DEPTH)
         endoldest(k, now);
-    const int d = count_[k];
-    onset_[d][k] = now;
-    what_[d][k] = (uint16_t)((velocity & 0xFF) << 8 | (program & 0xFF));
-    count_[k] = (uint8_t)(d + 1);
+    // Every key holds at most DEPTH notes, so a place is always left.
+    uint16_t at = free_;
+    if (at != NONE)
+        free_ = pool_[at].next;
+    else
+        at = (uint16_t)used_++;
+    pool_[at] = {now, (uint16_t)((velocity & 0xFF) << 8 | (program & 0xFF)), NONE};
+    if (count_[k] == 0)
+        first_[k] = at;
+    else
+        pool_[last_[k]].next = at;
+    last_[k] = at;
+    count_[k]++;
     sounding_++;
 }
 

@@ -89,8 +89,10 @@ private:
 //
 // A key may hold up to DEPTH notes at once (a note-on before the note-off of the one
 // before): a note-off ends the oldest. A note-on on a key that holds DEPTH notes ends the
-// oldest of them first, at its own time. Memory is fixed: the table is 324 KiB, and a file
-// touches only the rows of the depths it reaches.
+// oldest of them first, at its own time. The notes of a key are a list in a pool with room
+// for every key's DEPTH; a note that ends gives its place to the next to start, so a file
+// touches only as much of the pool as it has notes sounding at once (16 bytes each): the
+// table is 532 KiB, of which a song uses a few.
 class NoteTable {
 public:
     static constexpr int DEPTH = 8;
@@ -111,17 +113,28 @@ public:
     uint64_t getlastend() const { return lastend_; }
 
 private:
+    static constexpr int POOL = KEYS * DEPTH;
+    static constexpr uint16_t NONE = 0xFFFF;
+    struct Note {
+        uint64_t onset;
+        uint16_t what;  // velocity in the high byte, program in the low one
+        uint16_t next;  // the key's next note, or the next free place; NONE at the end
+    };
+    static_assert(POOL <= NONE, "places numbered in 16 bits");
+
     uint8_t count_[KEYS];
-    // Depth by depth, so that a file whose keys never hold two notes touches one row.
-    uint64_t onset_[DEPTH][KEYS];
-    uint16_t what_[DEPTH][KEYS];  // velocity in the high byte, program in the low one
+    uint16_t first_[KEYS];  // the key's oldest note, when count_ says it has one
+    uint16_t last_[KEYS];   // its newest
+    Note pool_[POOL];
+    uint16_t free_ = NONE;  // the places given back, newest first
+    int32_t used_ = 0;      // the places ever given out: the part of the pool touched
     int32_t sounding_ = 0;
     uint16_t sequence_ = 0;
     uint64_t sum_ = 0;
     uint64_t lastend_ = 0;
     bool ended_ = false;
 
-    // Ends the oldest note of key at now and moves the others up.
+    // Ends the oldest note of key at now.
     void endoldest(int key, uint64_t now);
 };
 

@@ -79,7 +79,7 @@ Workers::Workers(const Run& run, int jobs)
     // What the caller has buffered is written once, by the caller.
     fflush(stdout);
     fflush(stderr);
-    for (size_t k = 1; k < (size_t)jobs; k++) {
+    for (size_t k = 1; k <= (size_t)jobs; k++) {
         int fds[2];
         if (pipe(fds) != 0)
             break;
@@ -191,7 +191,7 @@ bool Workers::readlost(Workspace& space) {
     return false;
 }
 
-bool Workers::gather(bool wait) {
+bool Workers::gather() {
     std::vector<pollfd> fds;
     for (const Helper& h : helpers_) {
         if (h.fd >= 0)
@@ -199,7 +199,7 @@ bool Workers::gather(bool wait) {
     }
     if (fds.empty())
         return false;
-    int ready = poll(fds.data(), fds.size(), wait ? -1 : 0);
+    int ready = poll(fds.data(), fds.size(), -1);
     if (ready <= 0)
         return true;
     static char block[64 * 1024];
@@ -242,31 +242,13 @@ bool Workers::gather(bool wait) {
 void Workers::take(size_t i, Workspace& space, Result& r) {
     Slot& slot = slots_[i % window_];
     while (!slot.filled) {
-        if (shared_ == nullptr) {
-            report(run_, i, space, r);
-            return;
-        }
-        // What has come, without waiting, then a file of the caller's own inside the window
-        // (the caller makes the room for the others), and only then a wait.
-        gather(false);
-        if (slot.filled || readlost(space))
+        if (readlost(space) || gather())
             continue;
-        size_t j = *next_;
-        if (j < run_.count && j < *taken_ + window_) {
-            if (next_->compare_exchange_weak(j, j + 1)) {
-                report(run_, j, space, spare_);
-                place(j, spare_);
-            }
-            continue;
-        }
-        if (!gather(true) && !slot.filled) {
-            if (readlost(space))
-                continue;
-            // No helper is left, and none took it.
-            report(run_, i, space, r);
+        // No helper is left, or none was made, and none sent it.
+        report(run_, i, space, r);
+        if (taken_ != nullptr)
             *taken_ = i + 1;
-            return;
-        }
+        return;
     }
     std::swap(r, slot.result);
     slot.filled = false;

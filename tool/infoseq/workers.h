@@ -30,15 +30,16 @@ struct Run {
 // Reads file i of run into r, with space for its facts.
 void report(const Run& run, size_t i, Workspace& space, Result& r);
 
-// Workers reads the files of a run in jobs processes: jobs - 1 helpers forked at its
-// construction, each with its own memory, and the caller's, which writes the reports and
-// reads a file itself while the one it must write next is not done. Processes, not threads:
-// the reading of a small file is mostly the system's and the C library's work on it (an
-// open, a few looks at its size, a read, a close), and threads contend in both for the one
-// table of open files and the one list of streams of their process. Eight threads opened
-// and read a thousand small files no faster than one; eight processes, four times as fast.
+// Workers reads the files of a run in jobs helper processes, forked at its construction,
+// each with its own memory, while the caller writes their reports in order. Processes, not
+// threads: the reading of a small file is mostly the system's and the C library's work on
+// it (an open, a few looks at its size, a read, a close), and threads contend in both for
+// the one table of open files and the one list of streams of their process. Eight threads
+// opened and read a thousand small files no faster than one; eight processes, four times
+// as fast. The caller reads no file itself but the lost ones below: while it read, it
+// wrote the reports slower than they came, and the helpers waited for room.
 //
-// A file is taken by the first process free, counted out through a counter in shared
+// A file is taken by the first helper free, counted out through a counter in shared
 // memory, and only while fewer than a window of reports wait to be written, so that memory
 // stays bounded when one file takes long. A helper sends each report through a pipe of its
 // own; a helper that ended without sending the report of a file it took leaves that file
@@ -46,7 +47,7 @@ void report(const Run& run, size_t i, Workspace& space, Result& r);
 // _exit(), so that nothing the caller has buffered is written twice.
 class Workers {
 public:
-    // With no shared memory or no process to be had, the caller reads every file.
+    // With no shared memory or no process to be had, the caller reads the files itself.
     Workers(const Run& run, int jobs);
     // Waits for the helpers' ends.
     ~Workers();
@@ -88,9 +89,9 @@ private:
 
     void serve(size_t index, int fd);
     void place(size_t i, Result& r);
-    // Takes in what the helpers have sent, waiting for it when wait is set; false when no
-    // helper is left to send anything.
-    bool gather(bool wait);
+    // Takes in what the helpers have sent, waiting for it; false when no helper is left to
+    // send anything.
+    bool gather();
     void ended(Helper& h);
     // Reads one of the files in lost_ that lies inside the window: false when none does.
     bool readlost(Workspace& space);
