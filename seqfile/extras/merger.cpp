@@ -142,7 +142,7 @@ static uint64_t mergekey(uint64_t time, int track) { return time << 16 | (uint64
 static bool before(uint64_t a, uint64_t b) { return (int64_t)(a - b) < 0; }
 
 // Moves the entry at index at down the heap until no child comes before it.
-void TrackMerger::siftdown(int32_t at) {
+void TrackMerger::siftdown(uint16_t at) {
     const uint64_t key = heap_[at];
     for (;;) {
         int child = 2 * at + 1;
@@ -153,7 +153,7 @@ void TrackMerger::siftdown(int32_t at) {
         if (!before(heap_[child], key))
             break;
         heap_[at] = heap_[child];
-        at = child;
+        at = (uint16_t)child;
     }
     heap_[at] = key;
 }
@@ -314,8 +314,8 @@ void TrackMerger::deliver(int64_t total) {
         if (!finished_[i])
             heap_[heaplen_++] = mergekey(nexttime_[i], i);
     }
-    for (int32_t at = heaplen_ / 2 - 1; at >= 0; at--)
-        siftdown(at);
+    for (int at = heaplen_ / 2 - 1; at >= 0; at--)
+        siftdown((uint16_t)at);
 
     ticks_ = 0;
     uint64_t now = 0;
