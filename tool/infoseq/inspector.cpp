@@ -74,7 +74,7 @@ int Inspector::header(int format, int ntracks, int division) {
         int frames = 256 - (division >> 8 & 0xFF);
         int perframe = division & 0xFF;
         pertick_ = frames == 29 ? 1001000000 : 1000000;
-        divisor_ = frames <= 0 ? 0 : (uint64_t)(frames == 29 ? 30000 : frames) * (uint64_t)perframe;
+        divisor_ = (uint64_t)(frames == 29 ? 30000 : frames) * (uint64_t)perframe;
     }
     facts_.timed = divisor_ != 0;
     if (ntracks == 0)

@@ -36,8 +36,8 @@ void report(const Run& run, size_t i, Workspace& space, Result& r);
 // it (an open, a few looks at its size, a read, a close), and threads contend in both for
 // the one table of open files and the one list of streams of their process. Eight threads
 // opened and read a thousand small files no faster than one; eight processes, four times
-// as fast. The caller reads no file itself but the lost ones below: while it read, it
-// wrote the reports slower than they came, and the helpers waited for room.
+// as fast. The caller reads no file itself but the lost ones below: the reports that come
+// while it reads wait, and with them the helpers, once the window is full.
 //
 // A file is taken by the first helper free, counted out through a counter in shared
 // memory, and only while fewer than a window of reports wait to be written, so that memory
