@@ -134,30 +134,38 @@ void stoprun(int status) {
     exit(status);
 }
 
+static const char* const NOTSEEKABLE = "input is not a seekable file";
+
 // A directory can open for reading and then reads as nothing, and the reader must seek in
 // its input; either would otherwise be reported as a file without a MIDI header.
-int checkinput(const ByteSource& source, const char* name) {
+const char* inputfault(const ByteSource& source) {
     struct stat st;
     if (source.getfile() != nullptr && fstat(fileno(source.getfile()), &st) == 0 &&
-        S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "%s: %s\n", name, strerror(EISDIR));
-        return 0;
-    }
-    if (source.getsize() < 0) {
-        fprintf(stderr, "%s: input is not a seekable file\n", name);
-        return 0;
-    }
-    return 1;
+        S_ISDIR(st.st_mode))
+        return strerror(EISDIR);
+    if (source.getsize() < 0)
+        return NOTSEEKABLE;
+    return nullptr;
+}
+
+int checkinput(const ByteSource& source, const char* name) {
+    const char* fault = inputfault(source);
+    if (fault != nullptr)
+        fprintf(stderr, "%s: %s\n", name, fault);
+    return fault == nullptr;
+}
+
+// A name that cannot be looked at is left to the open, which reports why.
+const char* inputnamefault(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISFIFO(st.st_mode) ? NOTSEEKABLE : nullptr;
 }
 
 int checkinputname(const char* name) {
-    struct stat st;
-    // A name that cannot be looked at is left to the open, which reports why.
-    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) {
-        fprintf(stderr, "%s: input is not a seekable file\n", name);
-        return 0;
-    }
-    return 1;
+    const char* fault = inputnamefault(name);
+    if (fault != nullptr)
+        fprintf(stderr, "%s: %s\n", name, fault);
+    return fault == nullptr;
 }
 
 int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run) {

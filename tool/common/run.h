@@ -32,9 +32,14 @@ int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run);
 // is not a seekable file\n" with name on standard error when it is a FIFO, which an open for
 // reading would wait on until it had a writer.
 int checkinputname(const char* name);
+// What checkinputname() says of name, without the name and printing nothing: the text, or
+// null when it may be opened.
+const char* inputnamefault(const char* name);
 
 // Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
 // is not a seekable file\n" (a pipe, a FIFO, a terminal) with name on standard error.
 int checkinput(const ByteSource& source, const char* name);
+// What checkinput() says of source, printing nothing: the text, or null when it can be read.
+const char* inputfault(const ByteSource& source);
 
 #endif
