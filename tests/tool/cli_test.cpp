@@ -26,21 +26,26 @@ struct ProgramRow {
     const char* usage;
     const char* otheroption;
     const char* flag;       // null: the rules of FLAGRULES do not apply
-    bool takesdir = false;  // -d DIR: FOLDERRULES apply, ONENAMERULES do not
+    bool takesdir = false;  // -d DIR: FOLDERRULES apply, ONENAMERULES do not (see below)
     // A report of every file named, on standard output, also of one that cannot be read:
     // its file names are every argument after its options, as with -d, so that NAMESRULES
     // apply and ONENAMERULES do not, and its own tests hold the rules of a file it reads.
     bool reports = false;
+    // Several outputs per input, with -d DIR for batches only: without -d it takes one name
+    // as a tool without -d does, so that ONENAMERULES apply and ONEOUTPUTRULES and
+    // NAMESRULES do not.
+    bool manyoutputs = false;
 };
 
 const ProgramRow PROGRAMS[] = {
     {"splitseq", SPLITSEQ_PATH, "-prefix",
      "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
-     "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
+     "usage: splitseq [-q] [-prefix out | -d DIR] [-tempomap] midi2fmt.mid...\n"
      "-q\tbe quiet\n"
      "-prefix out\tuses out as prefix for output filenames out*.mid\n"
+     "-d DIR\twrites track N of each sequence to DIR under its input's name, as NAME_N.mid\n"
      "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
-     "-o", "-tempomap"},
+     "-o", "-tempomap", true, false, true},
     {"mergeseq", MERGESEQ_PATH, "-o",
      "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
      "usage: mergeseq [-q] [-o out.mid | -d DIR] midi1fmt.mid...\n"
@@ -168,6 +173,7 @@ std::vector<ProgramRow> reportless(bool withflag) {
 // programs without -d.
 const CliCase ONENAMERULES[] = {
     {"hyphenalone", {"-", "in.mid"}, 1, "", "invalid option -\n", true},
+    {"hyphenbeforedir", {"-", "-d", "d", "in.mid"}, 1, "", "invalid option -\n", true},
     {"missingthenfile",
      {"-q", "missing.mid", "in.mid"},
      1,
@@ -214,9 +220,8 @@ const CliCase NAMESRULES[] = {
 };
 
 // The rules of a tool that writes one output per input and takes -d DIR: a second file name
-// without -d is refused, and the folder's rules, all before any file is looked at. A tool's
-// row in PROGRAMS says whether it takes -d.
-const CliCase FOLDERRULES[] = {
+// without -d is refused, before any file is looked at.
+const CliCase ONEOUTPUTRULES[] = {
     {"twofiles",
      {"missing.mid", "in.mid"},
      1,
@@ -236,17 +241,30 @@ const CliCase FOLDERRULES[] = {
      "",
      "more than one file name: -d DIR writes each into the folder DIR\n",
      false},
+};
+
+// The folder's rules, over every tool that takes -d DIR, all before any file is looked at.
+// OUTPUT stands for "output", or "outputs" for a tool of several outputs per input. A tool's
+// row in PROGRAMS says whether it takes -d.
+const CliCase FOLDERRULES[] = {
     {"dirwithoutput",
      {"-d", "d", "OPTION", "x.mid", "a.mid"},
      1,
      "",
-     "option -d with OPTION: one names the output, the other a folder for each input\n",
+     "option -d with OPTION: one names the OUTPUT, the other a folder for each input\n",
      false},
     {"outputwithdir",
      {"OPTION", "x.mid", "-d", "d", "a.mid", "b.mid"},
      1,
      "",
-     "option -d with OPTION: one names the output, the other a folder for each input\n",
+     "option -d with OPTION: one names the OUTPUT, the other a folder for each input\n",
+     false},
+    // With -d the file names are every argument after the options.
+    {"optionafterfilesindir",
+     {"-d", "d", "a.mid", "b.mid", "-q"},
+     1,
+     "",
+     "option -q after the file name: options come first\n",
      false},
     {"stdinindir",
      {"-d", "d", "a.mid", "-"},
@@ -278,10 +296,19 @@ std::vector<ProgramRow> foldertools() {
     return rows;
 }
 
+std::vector<ProgramRow> oneoutput() {
+    std::vector<ProgramRow> rows;
+    for (const ProgramRow& p : PROGRAMS) {
+        if (p.takesdir && !p.manyoutputs)
+            rows.push_back(p);
+    }
+    return rows;
+}
+
 std::vector<ProgramRow> onename() {
     std::vector<ProgramRow> rows;
     for (const ProgramRow& p : PROGRAMS)
-        if (!p.takesdir && !p.reports)
+        if ((!p.takesdir || p.manyoutputs) && !p.reports)
             rows.push_back(p);
     return rows;
 }
@@ -289,15 +316,16 @@ std::vector<ProgramRow> onename() {
 std::vector<ProgramRow> manynames() {
     std::vector<ProgramRow> rows;
     for (const ProgramRow& p : PROGRAMS)
-        if (p.takesdir || p.reports)
+        if ((p.takesdir && !p.manyoutputs) || p.reports)
             rows.push_back(p);
     return rows;
 }
 
-// text with OPTION, OTHER, FLAG and NAME replaced by the program's.
+// text with OPTION, OTHER, FLAG, OUTPUT and NAME replaced by the program's.
 std::string fill(std::string text, const ProgramRow& p) {
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"OPTION", p.option},
                                      {"OTHER", p.otheroption},
+                                     {"OUTPUT", p.manyoutputs ? "outputs" : "output"},
                                      {"FLAG", p.flag != nullptr ? p.flag : ""},
                                      {"NAME", p.name},
                                      {"USAGE", p.usage}}) {
@@ -351,6 +379,10 @@ INSTANTIATE_TEST_SUITE_P(Names, ToolRules,
                          testing::Combine(testing::ValuesIn(manynames()),
                                           testing::ValuesIn(NAMESRULES)),
                          rulename);
+INSTANTIATE_TEST_SUITE_P(OneOutput, ToolRules,
+                         testing::Combine(testing::ValuesIn(oneoutput()),
+                                          testing::ValuesIn(ONEOUTPUTRULES)),
+                         rulename);
 INSTANTIATE_TEST_SUITE_P(Folder, ToolRules,
                          testing::Combine(testing::ValuesIn(foldertools()),
                                           testing::ValuesIn(FOLDERRULES)),
@@ -360,9 +392,10 @@ INSTANTIATE_TEST_SUITE_P(Folder, ToolRules,
 
 static const char* const USAGE =
     "splitseq splits midi2 sequences, or midi1 ones with -tempomap, into some midi0 sequences\n"
-    "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
+    "usage: splitseq [-q] [-prefix out | -d DIR] [-tempomap] midi2fmt.mid...\n"
     "-q\tbe quiet\n"
     "-prefix out\tuses out as prefix for output filenames out*.mid\n"
+    "-d DIR\twrites track N of each sequence to DIR under its input's name, as NAME_N.mid\n"
     "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n";
 
 // The inputs every case finds in its folder. None has a track, so no case writes a file.
@@ -381,8 +414,10 @@ static const struct {
     {"trailing.mid", "4D 54 68 64 00 00 00 06  00 02 00 00 00 60  00"},
 };
 
-static const char* const FORMAT0 = "This file is not midi format 2. Its format 0.\n";
-// Format 1 gets a hint at -tempomap; format 0 none.
+// Each gets a hint at what splits it: format 0 at chanseq, format 1 at -tempomap.
+static const char* const FORMAT0 =
+    "This file is not midi format 2. Its format 0.\n"
+    "chanseq puts each channel of it on a track of its own.\n";
 static const char* const FORMAT1 =
     "This file is not midi format 2. Its format 1.\n"
     "splitseq -tempomap splits it into one playable file per track.\n";
@@ -420,6 +455,34 @@ static const CliCase CASES[] = {
     {"tempomapafterfile", {"-q", "empty1.mid", "-tempomap"}, 1, "", FORMAT1, false},
     // "-tempomap" is taken as the prefix, so format 1 is refused.
     {"prefixnamedtempomap", {"-q", "-prefix", "-tempomap", "empty1.mid"}, 1, "", FORMAT1, false},
+    // With -d every message about an input starts with its name, on standard error, and
+    // each input is read after one that failed.
+    {"dirformats",
+     {"-d", ".", "format0.mid", "format1.mid", "format2.mid"},
+     1,
+     "",
+     "format0.mid: This file is not midi format 2. Its format 0.\n"
+     "format0.mid: chanseq puts each channel of it on a track of its own.\n"
+     "format1.mid: This file is not midi format 2. Its format 1.\n"
+     "format1.mid: splitseq -tempomap splits it into one playable file per track.\n"
+     "100%\r",
+     false},
+    {"dirfaults",
+     {"-q", "-d", ".", "nomthd.mid", "length7.mid", "format3.mid", "trailing.mid"},
+     1,
+     "",
+     "nomthd.mid: missing midi header MThd\n"
+     "length7.mid: illegal midi header\n"
+     "format3.mid: invalid midi version\n",
+     false},
+    {"dirtempomap",
+     {"-tempomap", "-q", "-d", ".", "empty1.mid", "format0.mid"},
+     1,
+     "",
+     "format0.mid: This file is not midi format 2. Its format 0.\n"
+     "format0.mid: chanseq puts each channel of it on a track of its own.\n",
+     false},
+    {"dirsuccess", {"-d", ".", "format2.mid", "format2.mid"}, 0, "", "100%\r100%\r", false},
     // Exact and case-sensitive.
     {"tempomapabbreviated", {"-tempo", "empty1.mid"}, 1, "", "invalid option -tempo\n", true},
     {"uppercasetempomap", {"-TEMPOMAP", "empty1.mid"}, 1, "", "invalid option -TEMPOMAP\n", true},

@@ -36,12 +36,13 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     // A tool with -d, or one that reads every file named, reads a lone "-" as standard
     // input, a file name; for the others it is an option that they do not know.
     int withdir = command.outdir != nullptr;
-    int manynames = withdir || command.filelist;
+    int manynames = (withdir && !command.manyoutputs) || command.filelist;
     int named = 0, indir = 0;
     int arg = 1;
     // Options count only before the file name; for a tool with one file name whatever
-    // follows it is ignored.
-    while (arg < argc && argv[arg][0] == '-' && !(manynames && argv[arg][1] == 0)) {
+    // follows it is ignored. A tool with several outputs per input takes several names
+    // only into a folder, so "-" is a name once -d has come.
+    while (arg < argc && argv[arg][0] == '-' && !((manynames || indir) && argv[arg][1] == 0)) {
         if (strcmp(argv[arg], "-q") == 0) {
             quiet = 1;
             arg++;
@@ -71,7 +72,7 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     if (arg >= argc)
         usage(command, stderr, 1);
     inputname = argv[arg];
-    if (!manynames)
+    if (!manynames && !indir)
         return arg;
     // An option among the file names would otherwise be read as a file, or silently count
     // for none of them.
@@ -82,7 +83,9 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     if (!withdir)
         return arg;
     if (indir && named)
-        refuse("option -d with %s: one names the output, the other a folder for each input\n",
+        refuse(command.manyoutputs
+                   ? "option -d with %s: one names the outputs, the other a folder for each input\n"
+                   : "option -d with %s: one names the output, the other a folder for each input\n",
                command.option);
     if (!indir && argc - arg > 1) {
         fputs("more than one file name: -d DIR writes each into the folder DIR\n", stderr);
@@ -96,6 +99,8 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
 }
 
 void setlabel(const char* name) { label = name; }
+
+const char* getlabel() { return label; }
 
 void showlabel(FILE* stream) {
     if (label != nullptr)

@@ -34,6 +34,11 @@ struct ToolCommand {
     // are every argument from the first one on, "-" among them, an option after a file name
     // is refused as with outdir, and -h is --help.
     bool filelist = false;
+    // Set by a tool with outdir that writes several outputs for each input (splitseq), whose
+    // option names them all. Without -d its command line is that of a tool of one file name,
+    // which ignores what follows it and knows no "-"; once -d is given, the file names are
+    // as with outdir.
+    bool manyoutputs = false;
 };
 
 // Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]
@@ -41,17 +46,21 @@ struct ToolCommand {
 // count only before the file name, each a whole argument. Ends the program with the usage
 // text, status 1, when no file name is given or an option is not known; with the usage text
 // on standard output for --help, and with the version line for --version, both status 0.
-// With command.outdir or command.filelist, the file names are every argument from there on,
-// and it ends the program with status 1 after one line on standard error when one of them
-// is an option ("option -q after the file name: options come first"); with outdir also when
-// -d comes with the tool's option, when there is more than one without -d, and when one is
-// "-" with -d: all before any file is looked at.
+// With command.outdir (and with command.manyoutputs only once -d is given) or
+// command.filelist, the file names are every argument from there on, and it ends the
+// program with status 1 after one line on standard error when one of them is an option
+// ("option -q after the file name: options come first"); with outdir also when -d comes
+// with the tool's option, when there is more than one without -d, and when one is "-" with
+// -d: all before any file is looked at.
 int parseargs(int argc, char** argv, const ToolCommand& command);
 
 // The name that every message of an input starts with in a run of several inputs, or null
 // (the default) in a run of one, whose messages keep their form. The name is kept, not
 // copied.
 void setlabel(const char* name);
+
+// The label, or null in a run of one input.
+const char* getlabel();
 
 // "NAME: " on stream with the label set, for a message that does not name its input by
 // itself; nothing without one.

@@ -1,5 +1,6 @@
 #include "tool/common/run.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -58,19 +59,36 @@ int samefile(const std::vector<FileId>& files, const struct stat& st) {
     return 0;
 }
 
+// The files of a run over a folder, compared by device and inode, so that another name of
+// the same file (a link, a different case where the system ignores it) is caught too.
+int infolder = 0;
+std::vector<FileId> folderinputs;   // every input named that exists
+std::vector<FileId> folderoutputs;  // what earlier inputs of the run made
+
+// The extensions of a MIDI file, which a stem leaves out whatever their case.
+const char* const MIDIEXTENSIONS[] = {".mid", ".midi", ".kar", ".rmi"};
+
 // dir, a slash unless dir ends with one, and the last part of name, whose extension ext
-// replaces unless ext is null. A name that is only an extension (".mid") keeps it and gets
-// ext after it.
-std::string outputpath(const char* dir, const char* name, const char* ext) {
+// replaces unless ext is null; with stem, without a MIDI extension instead. A name that is
+// only an extension (".mid") keeps it and gets ext after it.
+std::string outputpath(const char* dir, const char* name, const char* ext, bool stem) {
     std::string base(name);
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     size_t slash = base.rfind('/');
     if (slash != std::string::npos && base.size() > 1)
         base.erase(0, slash + 1);
-    if (ext != nullptr) {
-        size_t dot = base.rfind('.');
-        if (dot != std::string::npos && dot > 0)
+    size_t dot = base.rfind('.');
+    bool hasext = dot != std::string::npos && dot > 0;
+    if (stem) {
+        for (const char* known : MIDIEXTENSIONS) {
+            if (hasext && strcasecmp(base.c_str() + dot, known) == 0) {
+                base.erase(dot);
+                break;
+            }
+        }
+    } else if (ext != nullptr) {
+        if (hasext)
             base.erase(dot);
         base += ext;
     }
@@ -80,11 +98,10 @@ std::string outputpath(const char* dir, const char* name, const char* ext) {
     return path + base;
 }
 
-// Each of the count inputs in names into dir under its base name, with ext for its
-// extension unless ext is null. The outputs are compared
-// by device and inode, so that another name of the same file (a link, a different case
-// where the system ignores it) is caught too.
-int runfolder(const char* dir, const char* ext, char** names, int count, ToolRun run) {
+// Each of the count inputs in names into dir under its base name: with ext for its
+// extension unless ext is null, or with stem the input's name without a MIDI extension, for
+// the tool to name its outputs from and claim each (claimoutput()).
+int runfolder(const char* dir, const char* ext, bool stem, char** names, int count, ToolRun run) {
     struct stat st;
     if (stat(dir, &st) != 0) {
         showsystemerror(dir, errno);
@@ -94,38 +111,55 @@ int runfolder(const char* dir, const char* ext, char** names, int count, ToolRun
         showsystemerror(dir, ENOTDIR);
         return 1;
     }
-    std::vector<FileId> inputs, outputs;
     for (int i = 0; i < count; i++) {
         if (stat(names[i], &st) == 0)
-            inputs.push_back({st.st_dev, st.st_ino});
+            folderinputs.push_back({st.st_dev, st.st_ino});
     }
+    infolder = 1;
     int failed = 0;
     for (int i = 0; i < count; i++) {
-        std::string out = outputpath(dir, names[i], ext);
+        std::string out = outputpath(dir, names[i], ext, stem);
         setlabel(names[i]);
-        if (stat(out.c_str(), &st) == 0 && samefile(inputs, st)) {
-            showlabel(stderr);
-            fprintf(stderr, "%s is one of the inputs; not overwritten\n", out.c_str());
-            failed = 1;
-            continue;
-        }
-        if (stat(out.c_str(), &st) == 0 && samefile(outputs, st)) {
-            showlabel(stderr);
-            fprintf(stderr, "%s is the output of an earlier input; not overwritten\n", out.c_str());
+        if (!stem && !claimoutput(out.c_str())) {
             failed = 1;
             continue;
         }
         int made = getoutputsmade();
         if (runinput(names[i], out.c_str(), run) != 0)
             failed = 1;
-        if (getoutputsmade() != made && stat(out.c_str(), &st) == 0)
-            outputs.push_back({st.st_dev, st.st_ino});
+        if (!stem && getoutputsmade() != made)
+            madeoutput(out.c_str());
     }
     setlabel(nullptr);
+    infolder = 0;
+    folderinputs.clear();
+    folderoutputs.clear();
     return failed;
 }
 
 }  // namespace
+
+int claimoutput(const char* name) {
+    struct stat st;
+    if (!infolder || stat(name, &st) != 0)
+        return 1;
+    const char* what = nullptr;
+    if (samefile(folderinputs, st))
+        what = "one of the inputs";
+    else if (samefile(folderoutputs, st))
+        what = "the output of an earlier input";
+    if (what == nullptr)
+        return 1;
+    showlabel(stderr);
+    fprintf(stderr, "%s is %s; not overwritten\n", name, what);
+    return 0;
+}
+
+void madeoutput(const char* name) {
+    struct stat st;
+    if (infolder && stat(name, &st) == 0)
+        folderoutputs.push_back({st.st_dev, st.st_ino});
+}
 
 void stoprun(int status) {
     if (running)
@@ -171,9 +205,15 @@ int checkinputname(const char* name) {
 int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run) {
     SEQFILE_REQUIRE(command.outdir != nullptr);
     int first = parseargs(argc, argv, command);
-    running = 1;
-    streamoutput = 1;
-    if (*command.outdir == nullptr)
+    int batch = *command.outdir != nullptr;
+    // Without -d, a tool of several outputs runs as a program of one input: a stop ends it,
+    // and each output is the file of its name.
+    if (batch || !command.manyoutputs) {
+        running = 1;
+        streamoutput = 1;
+    }
+    if (!batch)
         return runinput(argv[first], *command.param, run);
-    return runfolder(*command.outdir, command.outext, argv + first, argc - first, run);
+    return runfolder(*command.outdir, command.outext, command.manyoutputs, argv + first,
+                     argc - first, run);
 }

@@ -22,7 +22,20 @@ typedef int (*ToolRun)(FILE* in, const char* output);
 // that an earlier input of the run created is refused for its input, and every message of
 // an input starts with its name (setlabel()). A stop from inside the reader (stoprun())
 // ends only the input's run. Returns 1 when any input failed, else 0.
+// A tool with command.manyoutputs gets, with -d, DIR/<the input's base name without .mid,
+// .midi, .kar or .rmi, in any case>, the stem to name its outputs from: it claims each with
+// claimoutput() before it writes any, and records each it creates with madeoutput().
+// Without -d, its one input is run as the whole program, whose stop ends it, and without
+// streamoutput.
 int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run);
+
+// Inside runtool()'s run over a folder, whether name may be written for the input being
+// run: 1, or 0 after "NAME: OUT is one of the inputs; not overwritten" or "NAME: OUT is the
+// output of an earlier input; not overwritten" on standard error. 1 outside such a run.
+int claimoutput(const char* name);
+// Records name, an output just created, as one that later inputs of the run over a folder
+// may not overwrite; nothing outside such a run.
+void madeoutput(const char* name);
 
 // Ends the run with status, for a stop from inside a callback: the program exits, or inside
 // runtool() the input's run ends there and the next input follows.

@@ -9,7 +9,7 @@ extern const char* outprefix;
 // Set by -tempomap: a format-1 input is split too, with the conductor's tempo map copied
 // into every track (TempoSplitter).
 extern int tempomap;
-// splitseq's usage text and its -prefix and -tempomap options.
+// splitseq's usage text and its -prefix, -d and -tempomap options.
 extern const ToolCommand splitcommand;
 
 // Each track's events go to a file of its own, the destination from the track's
@@ -30,11 +30,12 @@ public:
     // The output name of the current track: outprefix, the track number from 1, ".mid".
     const char* getoutname() const { return outname_; }
 
-    // Refuses any format but 2, for format 1 with a hint at -tempomap; the output's header
-    // is written at each trackstart().
+    // Refuses any format but 2, with a hint at -tempomap for format 1 and at chanseq for
+    // format 0; the output's header is written at each trackstart().
     int header(int format, int ntracks, int division) override;
     // Opens the track's own file as the destination, with the header of a format-0 file,
-    // its one track and a tempo of 500000 in front of the track's events.
+    // its one track and a tempo of 500000 in front of the track's events. The first track
+    // claims the names of all (claimoutput()) before its file is created.
     int trackstart(int track, uint32_t length, int channel) override;
     // Ends the track's file and closes it, instead of forwarding the end.
     int trackend(int track) override;
@@ -57,16 +58,19 @@ public:
     int progress(int percent) override;
     // A fault in the input: the output keeps the events read so far and gets its
     // end-of-track event and lengths, so no malformed file is left behind; then "// error:
-    // TEXT" on standard output, and the program ends with status 1.
+    // TEXT" on standard output, and the program ends with status 1. In a run of several
+    // inputs (a label set) "NAME: TEXT in track N at byte POS" goes to standard error
+    // instead, "NAME: TEXT" for a fault in the header, and the input's run ends.
     int error(const char* message) override;
 
 private:
     char outname_[256];
 };
 
-// Runs splitseq on inputname after the command line: a FIFO is refused before it is opened
-// (checkinputname()), else the splitter (a TempoSplitter with -tempomap) opens the input,
-// and split() gives the exit status.
-int runsplitter();
+// splitseq's ToolRun for runtool(): the splitter (a TempoSplitter with -tempomap) on
+// inputname, which it opens itself (in is always null: splitseq takes no standard input);
+// output is the prefix, or with -d the stem DIR/BASE, whose outputs are DIR/BASE_N.mid.
+// split() gives the exit status.
+int runsplit(FILE* in, const char* output);
 
 #endif
