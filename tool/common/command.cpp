@@ -32,6 +32,21 @@ static void takeparam(int argc, char** argv, int& arg, const char* option, const
     exit(1);
 }
 
+// The tool's check of its option values, once the command line is read.
+static void checkoptions(const ToolCommand& command) {
+    if (command.checkoptions != nullptr)
+        command.checkoptions();
+}
+
+// The tool's own option of that name, or null.
+static const ToolOption* findoption(const ToolCommand& command, const char* name) {
+    for (const ToolOption* o = command.options; o != nullptr && o->name != nullptr; o++) {
+        if (strcmp(o->name, name) == 0)
+            return o;
+    }
+    return nullptr;
+}
+
 int parseargs(int argc, char** argv, const ToolCommand& command) {
     // A tool with -d reads a lone "-" as standard input, a file name; for the others it is
     // an option that they do not know.
@@ -53,7 +68,15 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         } else if (command.flag != nullptr && strcmp(argv[arg], command.flag) == 0) {
             *command.flagon = 1;
             arg++;
-        } else if (strcmp(argv[arg], "--help") == 0) {
+        } else if (const ToolOption* own = findoption(command, argv[arg])) {
+            if (own->param != nullptr) {
+                takeparam(argc, argv, arg, own->name, own->param);
+            } else {
+                *own->flagon = 1;
+                arg++;
+            }
+        } else if (strcmp(argv[arg], "--help") == 0 ||
+                   (command.shorthelp && strcmp(argv[arg], "-h") == 0)) {
             // The two long options are extras that the usage text does not list. Their
             // text was asked for, so it goes to standard output with status 0; nothing
             // after them is looked at.
@@ -69,8 +92,10 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     if (arg >= argc)
         usage(command, stderr, 1);
     inputname = argv[arg];
-    if (!withdir)
+    if (!withdir) {
+        checkoptions(command);
         return arg;
+    }
     // An option among the file names would otherwise be read as a file, or silently count
     // for none of them.
     for (int i = arg; i < argc; i++) {
@@ -88,6 +113,7 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         if (strcmp(argv[i], "-") == 0)
             refuse("option -d with %s: standard input has no name to write it under\n", argv[i]);
     }
+    checkoptions(command);
     return arg;
 }
 

@@ -1,5 +1,6 @@
-// What the tools that read the merged stream of TrackMerger share: for a damaged input the
-// faults kept as the merger reports them, the events cut short after a fault left out, and
+// What the tools that read the merged stream of TrackMerger share, and editseq, which reads
+// the tracks one after the other: for a damaged input the faults kept as the reader reports
+// them, the events cut short after a fault left out, and
 // the report, after the output is complete, of each fault and of what was kept; and the
 // events that no merged output keeps (the input's ends, channel prefix, port).
 #ifndef SEQTOOL_SALVAGE_H
@@ -23,13 +24,18 @@ private:
     uint8_t prefixwarned_ = 0;
 };
 
-// A tool's reader over TrackMerger that salvages a damaged input: a fault is kept, with its
-// track, position and time, and the merge goes on with the other tracks, so that the output
-// holds everything read. The tool completes its output, then calls conclude(). A fault in
+// For a tool's header(): 1 after the message on standard error when the input has no tracks
+// or more than the salvage report holds, TrackMerger::MAXTRACKS, else 0. takes ends the
+// message of too many tracks, "This file has N tracks; TAKES at most 255.".
+int refusetrackcount(int ntracks, const char* takes);
+
+// A tool's reader over TrackMerger, or over another reader (Base) that goes on after a
+// fault, that salvages a damaged input: a fault is kept, with its track, position and time,
+// and the reading goes on with the other tracks, so that the output holds everything read. The tool completes its output, then calls conclude(). A fault in
 // the header comes before header(), so it leaves no output.
-template <bool DIRECT = SMFDIRECT>
-class SalvagingReader : public ToolReader<TrackMerger, DIRECT> {
-    using Reader = ToolReader<TrackMerger, DIRECT>;
+template <bool DIRECT = SMFDIRECT, class Base = TrackMerger>
+class SalvagingReader : public ToolReader<Base, DIRECT> {
+    using Reader = ToolReader<Base, DIRECT>;
 
 public:
     using Reader::Reader;
@@ -56,7 +62,7 @@ public:
     // The tools start their own output tracks, so an input track's start is not forwarded.
     int trackstart(int track, uint32_t length, int channel) override {
         announced_ = (int16_t)track;
-        return TrackMerger::trackstart(track, length, channel);
+        return Base::trackstart(track, length, channel);
     }
 
     // A meta event cut short by the end of the input is still delivered after its fault,
