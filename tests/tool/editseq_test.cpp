@@ -2,6 +2,7 @@
 // together, the values it refuses, damaged inputs, and its runs over standard input and a
 // folder. The rules of its command line it shares with the other tools are in cli_test.cpp.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <string>
@@ -329,6 +330,8 @@ const EditCase TRACKS[] = {
      {"-tracks", "2,3", "-xtracks", "3"},
      format1({CONDUCTOR, PIANO, BASS}),
      format1({CONDUCTOR, PIANOOUT})},
+    // No track at all: a header of none.
+    {"none", {"-xtracks", "1-3"}, format1({CONDUCTOR, PIANO, BASS}), mthd(1, 0)},
     // Format 2 has no conductor.
     {"format2",
      {"-tracks", "3"},
@@ -587,5 +590,284 @@ const EditCase DROPS[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Drop, EditOutput, testing::ValuesIn(DROPS), casename);
+
+// The options together, in one pass: 1 s and 3 s are 192 and 576 under the conductor's
+// 500000; the drum track is not kept, nor the drums of track 2; its channel 1 goes to 3, its
+// notes up 2 and louder by 10; the tempo is twice as fast.
+const EditCase COMBINED[] = {
+    {"all",
+     {"-from", "1s", "-to", "3s", "-tracks", "2", "-nodrums", "-map", "1:3", "-transpose", "2",
+      "-velocity", "+10", "-speed", "2"},
+     format1({"00 FF 51 03 07 A1 20  00 FF 58 04 04 02 18 08  00 FF 2F 00",
+              R"(
+        00 B0 07 64                  // 0: volume 100
+        00 99 24 64                  // 0: a drum
+        00 90 3C 50                  // 0: 60, velocity 80
+        60 89 24 00                  // 96
+        81 10 80 3C 00               // 240
+        00 90 3E 50                  // 240: 62
+        83 30 80 3E 00               // 672, after -to
+        00 FF 2F 00
+     )",
+              "00 99 24 64  60 89 24 00  00 FF 2F 00"}),
+     format1({"00 FF 51 03 03 D0 90  00 FF 58 04 04 02 18 08  00 FF 2F 00",
+              R"(
+        00 B2 07 64                  // the state at 192, on channel 3
+        00 92 3E 5A                  // 62 struck again, velocity 90
+        30 3E 00                     // 48
+        00 40 5A                     // 48: 64
+        82 50 40 00                  // 384: ended at -to
+        00 FF 2F 00
+     )"})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Combined, EditOutput, testing::ValuesIn(COMBINED), casename);
+
+// The inputs of the refusals, each in the folder of every case.
+const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+} INPUTS[] = {
+    {"in.mid",
+     format1({"00 FF 51 03 07 A1 20  00 FF 58 04 04 02 18 08  00 FF 2F 00", PIANO, BASS})},
+    {"smpte.mid", smffile(0, 0xE728, {PIANO})},  // 25 frames of 40 ticks a second
+    {"zero.mid", smffile(0, 0, {PIANO})},
+    {"format2.mid",
+     smffile(2, 96, {PIANO, BASS, "00 FF 58 04 03 02 18 08  00 FF 2F 00"})},  // 3/4 in track 3
+    {"empty.mid", mthd(1, 0)},
+    {"many.mid", mthd(1, 256)},
+};
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* err;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+// The values the options refuse, before any file is looked at (the first group) or once the
+// header of the input is read, and the inputs the tool refuses; nothing is written.
+const RefusalCase REFUSALS[] = {
+    {"time",
+     {"-from", "1:x", "in.mid"},
+     "option -from 1:x: not a time in ticks (1920), bars:beats (5:2.5) or seconds (12.5s, "
+     "1:02.5s)\n"},
+    {"timesign",
+     {"-from", "-5", "in.mid"},
+     "option -from -5: not a time in ticks (1920), bars:beats (5:2.5) or seconds (12.5s, "
+     "1:02.5s)\n"},
+    {"timepoint",
+     {"-to", "1.s", "in.mid"},
+     "option -to 1.s: not a time in ticks (1920), bars:beats (5:2.5) or seconds (12.5s, "
+     "1:02.5s)\n"},
+    {"timefraction",
+     {"-to", "1.0123456789s", "in.mid"},
+     "option -to 1.0123456789s: not a time in ticks (1920), bars:beats (5:2.5) or seconds "
+     "(12.5s, 1:02.5s)\n"},
+    {"tobeforefrom",
+     {"-from", "20s", "-to", "10s", "in.mid"},
+     "option -to 10s: not after -from 20s\n"},
+    {"toatfrom",
+     {"-from", "2:1", "-to", "2:1.0", "in.mid"},
+     "option -to 2:1.0: not after -from 2:1\n"},
+    {"toatstart", {"-to", "0", "in.mid"}, "option -to 0: not after the start\n"},
+    {"barzero", {"-from", "0:1", "in.mid"}, "option -from 0:1: bars count from 1\n"},
+    {"beatbelowone", {"-from", "3:0.5", "in.mid"}, "option -from 3:0.5: beats count from 1\n"},
+    {"seconds60",
+     {"-from", "1:75s", "in.mid"},
+     "option -from 1:75s: the seconds after the minutes are 60 or more\n"},
+    {"channel17",
+     {"-channels", "1,17", "in.mid"},
+     "option -channels 1,17: channel 17 is not 1 to 16\n"},
+    {"channel0", {"-xchannels", "0", "in.mid"}, "option -xchannels 0: channel 0 is not 1 to 16\n"},
+    {"channellist",
+     {"-xchannels", "1,,2", "in.mid"},
+     "option -xchannels 1,,2: not a list of channels such as 1,3-5\n"},
+    {"track0", {"-tracks", "0", "in.mid"}, "option -tracks 0: tracks count from 1\n"},
+    {"trackrange",
+     {"-tracks", "3-1", "in.mid"},
+     "option -tracks 3-1: not a list of tracks such as 1,3-5\n"},
+    {"trackbeyondheaders",
+     {"-xtracks", "70000", "in.mid"},
+     "option -xtracks 70000: a file holds at most 65535 tracks\n"},
+    {"mapchannel", {"-map", "2:17", "in.mid"}, "option -map 2:17: channel 17 is not 1 to 16\n"},
+    {"maptwice", {"-map", "2:5,2:6", "in.mid"}, "option -map 2:5,2:6: channel 2 is moved twice\n"},
+    {"maplist",
+     {"-map", "2-5", "in.mid"},
+     "option -map 2-5: not a list of channel moves such as 2:5,3:4\n"},
+    {"transpose",
+     {"-transpose", "128", "in.mid"},
+     "option -transpose 128: not a number of semitones from -127 to 127\n"},
+    {"transposesign",
+     {"-transpose", "+", "in.mid"},
+     "option -transpose +: not a number of semitones from -127 to 127\n"},
+    {"velocityzero", {"-velocity", "0", "in.mid"}, "option -velocity 0: not a factor above 0\n"},
+    {"velocity",
+     {"-velocity", "+127", "in.mid"},
+     "option -velocity +127: not a factor (0.8) or a shift (+10, -10) of velocities\n"},
+    {"speedzero", {"-speed", "0", "in.mid"}, "option -speed 0: not a factor above 0\n"},
+    {"speednegative", {"-speed", "-1", "in.mid"}, "option -speed -1: not a factor above 0\n"},
+    {"tempolow",
+     {"-tempo", "3.9", "in.mid"},
+     "option -tempo 3.9: not a tempo from 4 to 60000000 beats per minute\n"},
+    {"tempohigh",
+     {"-tempo", "60000001", "in.mid"},
+     "option -tempo 60000001: not a tempo from 4 to 60000000 beats per minute\n"},
+    {"dropkind",
+     {"-drop", "bend,x", "in.mid"},
+     "option -drop bend,x: 'x' is not a kind of event: note, pressure, control, program, bend, "
+     "sysex, system, text, copyright, trackname, instrument, lyric, marker, cuepoint, tempo, "
+     "timesig, keysig, meta\n"},
+    // Once the header is read.
+    {"trackbeyond", {"-tracks", "5", "in.mid"}, "option -tracks 5: the file has 3 tracks\n"},
+    {"xtrackbeyond", {"-xtracks", "2,4", "in.mid"}, "option -xtracks 2,4: the file has 3 tracks\n"},
+    {"smptetempo",
+     {"-tempo", "120", "smpte.mid"},
+     "option -tempo 120: the file counts time in SMPTE frames, not in beats\n"},
+    {"smptespeed",
+     {"-speed", "2", "smpte.mid"},
+     "option -speed 2: the file counts time in SMPTE frames, not in beats\n"},
+    {"smptebars",
+     {"-from", "2:1", "smpte.mid"},
+     "option -from 2:1: the file counts time in SMPTE frames, not in bars\n"},
+    {"nolength",
+     {"-to", "1s", "zero.mid"},
+     "option -to 1s: the file's division gives its ticks no length\n"},
+    {"beatpastbar", {"-from", "1:5", "in.mid"}, "option -from 1:5: bar 1 has 4 beats\n"},
+    // Bar 3 is at 4 s.
+    {"mixedkinds", {"-from", "3:1", "-to", "2s", "in.mid"}, "option -to 2s: not after -from 3:1\n"},
+    {"trackbeats",
+     {"-from", "1:4.5", "format2.mid"},
+     "option -from 1:4.5: bar 1 has 3 beats in track 3\n"},
+    {"notracks", {"empty.mid"}, "This file has no tracks.\n"},
+    {"manytracks", {"many.mid"}, "This file has 256 tracks; editseq takes at most 255.\n"},
+};
+
+class EditRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(EditRefusal, WritesNothing) {
+    const RefusalCase& c = GetParam();
+    std::string dir = scratchdir();
+    for (const auto& in : INPUTS)
+        writefile(dir + in.name, in.bytes);
+    ProgramRun r = runprogram(EDITSEQ_PATH, c.args, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditRefusal, testing::ValuesIn(REFUSALS),
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A damaged input: the output holds what was read, then the faults as the merging tools
+// report them.
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output;
+    const char* err;  // after "writing out.mid"
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+// Track 2's F1 stands at byte 46, at tick 96; its chunk ends where track 3 begins.
+const std::vector<uint8_t> BADCOMMAND =
+    format1({CONDUCTOR, "00 91 40 64  60 F1 00", "00 92 43 64  60 82 43 00  00 FF 2F 00"});
+
+const FaultCase FAULTS[] = {
+    // The track ends at its fault; the next one is read from its chunk's end.
+    {"readerror",
+     {},
+     BADCOMMAND,
+     format1({CONDUCTOR, "00 91 40 64  60 FF 2F 00", "00 92 43 64  60 43 00  00 FF 2F 00"}),
+     "in.mid: unexpected command byte F1 in track 2 at byte 46\n"
+     "in.mid: 2 of 3 tracks whole, track 2 read to tick 96\n"},
+    // With a cut, the note that sounds where the track was read to is ended.
+    {"readerrorcut",
+     {"-to", "48"},
+     BADCOMMAND,
+     format1(
+         {CONDUCTOR, "00 91 40 64  30 40 00  00 FF 2F 00", "00 92 43 64  30 43 00  00 FF 2F 00"}),
+     "in.mid: unexpected command byte F1 in track 2 at byte 46\n"
+     "in.mid: 2 of 3 tracks whole, track 2 read to tick 96\n"},
+    // The input ends inside track 2's note-off at 96, whose chunk runs past it: track 3
+    // cannot be there.
+    {"cut",
+     {},
+     concat({mthd(1, 3), mtrk(hexbytes(CONDUCTOR)), mtrk(hexbytes("00 91 40 64  60 81"), 8)}),
+     format1({CONDUCTOR, "00 91 40 64  60 FF 2F 00"}),
+     "in.mid: unexpected end of file in track 2 at byte 46\n"
+     "in.mid: 1 of 3 tracks whole, track 2 read to tick 96, track 3 missing\n"},
+};
+
+class EditFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(EditFault, KeepsWhatWasRead) {
+    const FaultCase& c = GetParam();
+    std::string dir = scratchdir();
+    writefile(dir + "in.mid", c.input);
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"-q", "in.mid"})
+        args.push_back(a);
+    ProgramRun r = runprogram(EDITSEQ_PATH, args, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("writing out.mid\n") + c.err);
+    EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditFault, testing::ValuesIn(FAULTS),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Standard input to standard output, through a pipe each way.
+TEST(EditRun, PipeToPipe) {
+    std::string dir = scratchdir();
+    ProgramInput in;
+    in.kind = ProgramInput::FROMPIPE;
+    in.bytes = TUNE;
+    ProgramRun r = runprogram(EDITSEQ_PATH, {"-q", "-transpose", "2", "-o", "-", "-"}, dir, in);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "writing -\n");
+    EXPECT_EQ(hexstring(std::vector<uint8_t>(r.out.begin(), r.out.end())),
+              hexstring(TRANSPOSES[0].output));
+}
+
+// A folder of outputs: an input that cannot take an option is refused under its name, and
+// the next one is edited.
+TEST(EditRun, Folder) {
+    std::string dir = scratchdir();
+    writefile(dir + "a.mid", format0(PIANO));
+    writefile(dir + "b.mid", format1({CONDUCTOR, PIANO, BASS}));
+    mkdir((dir + "out").c_str(), 0755);
+    ProgramRun r =
+        runprogram(EDITSEQ_PATH, {"-q", "-tracks", "3", "-d", "out", "a.mid", "b.mid"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "a.mid: option -tracks 3: the file has 1 track\n"
+              "b.mid: writing out/b.mid\n");
+    EXPECT_EQ(listfolder(dir + "out"), std::vector<std::string>{"b.mid"});
+    EXPECT_EQ(hexstring(readfile(dir + "out/b.mid")), hexstring(format1({CONDUCTOR, BASSOUT})));
+}
+
+// -h is --help, as the usage text says, and the progress shows without -q.
+TEST(EditRun, ShortHelpAndProgress) {
+    ProgramRun help = runprogram(EDITSEQ_PATH, {"-h", "missing.mid"}, scratchdir());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')),
+              "editseq cuts a time range of midi sequences and edits their tracks, channels, "
+              "notes and tempo");
+    std::string dir = scratchdir();
+    writefile(dir + "in.mid", TUNE);
+    ProgramRun r = runprogram(EDITSEQ_PATH, {"in.mid"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.substr(0, 16), "writing out.mid\n");
+    EXPECT_EQ(r.err.substr(r.err.size() - 5), "100%\r");
+}
 
 }  // namespace

@@ -124,6 +124,7 @@ int Editor::run() {
     eventpos_ = filepos_;
     if (!readheader() || refused_)
         return 0;
+    eventpos_ = filepos_;
     int ok = 1;
     for (int track = 1; track <= ntracks_; track++) {
         curtrack_ = (uint16_t)track;
@@ -253,7 +254,8 @@ int Editor::header(int format, int ntracks, int division) {
     if (out == nullptr)
         return refuse();
     setdest(out);
-    out->header(format, ntracks, division);
+    // The writer patches in the tracks it started, when there are any.
+    out->header(format, 0, division);
     return 1;
 }
 
