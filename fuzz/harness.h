@@ -25,6 +25,11 @@ void fuzzmerge(const uint8_t* data, size_t size);
 // accepted input must leave a complete format-1 file whose tracks after the first hold one
 // channel each.
 void fuzzchanseq(const uint8_t* data, size_t size);
+// The edit tool over the bytes as an input file in a scratch folder, with options chosen
+// from a hash of the bytes: the input must stay as it was, a refused input must leave no
+// file, and an accepted one a complete file of its format and division that holds nothing
+// the options leave out, with a cut every note ended.
+void fuzzeditseq(const uint8_t* data, size_t size);
 
 // Names the input in finding reports (the replay runner passes the file name).
 void setinputname(const char* name);

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         fuzzsplit(bytes.data(), bytes.size());
         fuzzmerge(bytes.data(), bytes.size());
         fuzzchanseq(bytes.data(), bytes.size());
+        fuzzeditseq(bytes.data(), bytes.size());
     }
     printf("replayed %zu inputs\n", paths.size());
     return paths.empty() ? 2 : 0;

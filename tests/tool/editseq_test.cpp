@@ -48,6 +48,11 @@ std::string casename(const testing::TestParamInfo<EditCase>& info) { return info
 
 // The cut: -from and -to, with the state at -from given again at 0.
 const EditCase CUTS[] = {
+    // A cut ends every note at the range's end, one the input never ends too.
+    {"hangingnote",
+     {"-from", "0"},
+     format0("00 90 3C 64  60 FF 2F 00"),
+     format0("00 90 3C 64  60 3C 00  00 FF 2F 00")},
     // Of the three tempos before the cut only the last is given again.
     {"tempobeforecut",
      {"-from", "240"},

@@ -82,7 +82,7 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       outname_(outname),
       map_(),
       clock_(map_),
-      ranges_(),
+      range_(),
       refused_(0),
       writing_(0),
       started_(0),
@@ -206,9 +206,10 @@ bool Editor::resolve() {
     if (needmap && !map_.gather(inputname, ownsfile_ ? nullptr : getfile()))
         return false;
     if (format_ != 2)
-        return resolvetrack(0, ranges_[0]);
+        return resolvetrack(0, range_);
+    // Each track's range is worked out again when it starts; here each is only checked.
     for (int track = 1; track <= ntracks_; track++) {
-        if (kept(track) && !resolvetrack(track, ranges_[track]))
+        if (kept(track) && !resolvetrack(track, range_))
             return false;
     }
     return true;
@@ -273,10 +274,14 @@ void Editor::begintrack(int track) {
     SmfWriter* out = getdest();
     out->trackstart();
     writing_ = 1;
-    const Range& r = ranges_[format_ == 2 ? track : 0];
-    from_ = r.from;
-    to_ = r.to;
-    cutting_ = from_ > 0 || to_ < NEVER;
+    // Checked at the header, so it resolves.
+    if (format_ == 2)
+        resolvetrack(track, range_);
+    from_ = range_.from;
+    to_ = range_.to;
+    // Given at all, a cut ends the notes at the range's end, -from 0 and a -to past the track
+    // too.
+    cutting_ = o.from.kind != TimeSpec::NONE || o.to.kind != TimeSpec::NONE;
     started_ = 0;
     ended_ = 0;
     chase_.clear();

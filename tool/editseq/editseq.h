@@ -117,7 +117,7 @@ private:
     const char* outname_;
     TimeMap map_;
     MapClock clock_;  // with -tempo, the time of the current track's events
-    Range ranges_[TrackMerger::MAXTRACKS + 1];  // per track in format 2, else [0] for all
+    Range range_;     // of every track in formats 0 and 1; in format 2 each track's own
     uint8_t refused_;
     uint8_t writing_;    // a kept track is being read into the output
     uint8_t started_;    // the state of the cut is written
