@@ -87,6 +87,7 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       writing_(0),
       started_(0),
       ended_(0),
+      settled_(0),
       cutting_(0),
       needtempo_(0),
       anyoutput_(0),
@@ -96,6 +97,10 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       to_(NEVER),
       base_(0),
       lost_(0) {
+    for (int c = 0; c < 16; c++) {
+        bool drums = c == 9 && !editoptions.transposedrums;
+        shift_[c] = (int8_t)(drums ? 0 : editoptions.transpose);
+    }
     setflags(EDITFLAGS);
     // No event of a track comes after its fault, as with the merging tools.
     cutevents_ = 0;
@@ -284,6 +289,7 @@ void Editor::begintrack(int track) {
     cutting_ = o.from.kind != TimeSpec::NONE || o.to.kind != TimeSpec::NONE;
     started_ = 0;
     ended_ = 0;
+    settled_ = 0;
     chase_.clear();
     if (cutting_)
         notes_.clear();
@@ -326,11 +332,8 @@ void Editor::endtrack() {
         }
     }
     // Nothing was written after time 0, so the tempo goes there still.
-    if (needtempo_) {
-        out->settime(0);
-        out->tempo(speeded(500000));
-        needtempo_ = 0;
-    }
+    if (needtempo_)
+        addtempo();
     moveto(outtime(end));
     out->trackend();
 }
@@ -348,6 +351,20 @@ void Editor::startrange() {
         if (editoptions.nochase)
             notes_.clear();
     }
+}
+
+SmfWriter* Editor::unsettled() {
+    if (ticks_ >= to_) {
+        endrange();
+        return nullptr;
+    }
+    if (!started_)
+        startrange();
+    if (ticks_ > from_ && notes_.pending())
+        strike();
+    moveto(outtime(ticks_));
+    settled_ = started_ && !notes_.pending() && !needtempo_;
+    return getdest();
 }
 
 void Editor::endrange() {
@@ -369,23 +386,17 @@ void Editor::strike() {
     notes_.strike(*out);
 }
 
-// Moves the output to time, after the tempo that -speed gives a track without one at 0.
-void Editor::moveto(uint64_t time) {
+void Editor::addtempo() {
     SmfWriter* out = getdest();
-    if (needtempo_ && time > 0) {
-        out->settime(0);
-        out->tempo(speeded(500000));
-        needtempo_ = 0;
-    }
-    out->settime(time);
+    out->settime(0);
+    out->tempo(speeded(500000));
+    needtempo_ = 0;
 }
 
 // With -tempo, the time of ticks in seconds at the one tempo, in ticks rounded to the
 // nearest: each event's from its exact time, so that the rounding never adds up.
-uint64_t Editor::outtime(uint64_t ticks) {
+uint64_t Editor::rescaled(uint64_t ticks) {
     uint32_t tempo = editoptions.tempo;
-    if (tempo == 0)
-        return ticks - from_;
     Wide units = clock_.at(ticks) - base_;
     Wide t = (2 * units + tempo) / (2 * (Wide)tempo);
     return t >= NEVER ? NEVER : (uint64_t)t;
@@ -401,25 +412,15 @@ uint32_t Editor::speeded(uint32_t msperbeat) const {
     return t < 1 ? 1 : t > 0xFFFFFF ? 0xFFFFFF : (uint32_t)t;
 }
 
-int Editor::pitch(int channel, int note) const {
+int Editor::scaled(int velocity) const {
     const EditOptions& o = editoptions;
-    if (o.transpose == 0 || (channel == 9 && !o.transposedrums))
-        return note;
-    int n = note + o.transpose;
-    return n < 0 || n > 127 ? -1 : n;
-}
-
-int Editor::velocity(int velocity) const {
-    const EditOptions& o = editoptions;
-    int v = velocity;
+    int v;
     if (o.velocity == EditOptions::SCALEVELOCITY) {
         Wide scaled =
             ((Wide)(uint32_t)velocity * o.scale.num * 2 + o.scale.den) / (2 * (Wide)o.scale.den);
         v = scaled > 127 ? 127 : (int)scaled;
-    } else if (o.velocity == EditOptions::SHIFTVELOCITY) {
-        v = velocity + o.shift;
     } else {
-        return velocity;
+        v = velocity + o.shift;
     }
     return v < 1 ? 1 : v > 127 ? 127 : v;
 }

@@ -122,10 +122,12 @@ private:
     uint8_t writing_;    // a kept track is being read into the output
     uint8_t started_;    // the state of the cut is written
     uint8_t ended_;      // -to is reached
+    uint8_t settled_;    // the start of the range is written: see inrange()
     uint8_t cutting_;    // a range other than the whole track: notes are kept in notes_
     uint8_t needtempo_;  // -speed: a tempo at 0 is still to come in this output track
     uint8_t anyoutput_;  // an output track was started
     uint16_t keep_;      // the input channels kept
+    int8_t shift_[16];   // each input channel's transposition
     int64_t chunkend_;   // where the current track's chunk ends, -1 before its start
     uint64_t from_;      // the current track's range
     uint64_t to_;
@@ -146,26 +148,44 @@ private:
     void startrange();
     void endrange();
     void strike();
-    void moveto(uint64_t time);
-    uint64_t outtime(uint64_t ticks);
     uint32_t speeded(uint32_t msperbeat) const;
-    int pitch(int channel, int note) const;
-    int velocity(int velocity) const;
+    // The output's time of ticks, an input time at or after -from; with -tempo rescaled.
+    uint64_t outtime(uint64_t ticks) {
+        return editoptions.tempo == 0 ? ticks - from_ : rescaled(ticks);
+    }
+    uint64_t rescaled(uint64_t ticks);
+    // Moves the output to time, after the tempo that -speed gives a track without one at 0.
+    void moveto(uint64_t time) {
+        if (needtempo_ && time > 0)
+            addtempo();
+        getdest()->settime(time);
+    }
+    void addtempo();
+    // The note's pitch in the output, -1 when transposing takes it outside 0..127; a pitch of
+    // 128 or more that the input holds stays as it is unless transposed.
+    int pitch(int channel, int note) const {
+        int n = note + shift_[channel];
+        return shift_[channel] != 0 && (n < 0 || n > 127) ? -1 : n;
+    }
+    // A note-on's velocity with -velocity.
+    int velocity(int velocity) const {
+        return editoptions.velocity == EditOptions::KEEPVELOCITY ? velocity : scaled(velocity);
+    }
+    int scaled(int velocity) const;
 
     // The writer for an event at the reader's time, placed at its time in the output: null
-    // from -to on. Only for an event at or after -from.
+    // from -to on. Only for an event at or after -from. Once the start of the range is
+    // written, a time is all it takes.
     SmfWriter* inrange() {
-        if (ticks_ >= to_) {
-            endrange();
-            return nullptr;
-        }
-        if (!started_)
-            startrange();
-        if (ticks_ > from_ && notes_.pending())
-            strike();
-        moveto(outtime(ticks_));
-        return getdest();
+        if (ticks_ >= to_ || !settled_)
+            return unsettled();
+        SmfWriter* out = getdest();
+        out->settime(editoptions.tempo == 0 ? ticks_ - from_ : rescaled(ticks_));
+        return out;
     }
+    // inrange() from -to on, and while the start of the range is still to be written: the
+    // state of the cut, the notes struck again, the tempo of -speed at 0.
+    SmfWriter* unsettled();
     // For an event of a kind that is not kept from before the cut: its writer, or null when
     // it is left out, by -drop or by its time.
     SmfWriter* place(uint32_t kind) {
