@@ -8,9 +8,11 @@
 #   bench/editseq.sh [build folder] [runs]
 #
 # The build folder (default build) must have been configured with -DSEQFILE_BENCH=ON and
-# built. The format-0 input is the generator's output with -tracks 1 and its format word set
-# to 0; the format-1 inputs are made as bench/merge.sh makes them. Each time is the median of
-# the runs (default 7), the two programs of a pair interleaved.
+# built. The format-0 inputs are the generator's output with -tracks 1 and its format word
+# set to 0; the format-1 inputs are made as bench/merge.sh makes them. The times are taken on
+# the 128 MB inputs, where a run lasts long enough for the clock's hundredths, each the median
+# of the runs (default 7), the two programs of a pair interleaved; the instructions on the
+# 16 MB ones.
 set -eu
 
 build=${1:-build}
@@ -51,14 +53,12 @@ transpose() { timedrun "$1" "$editseq" -q -transpose 2 -nodrums -o "$out/edit.mi
 cut() { timedrun "$1" "$editseq" -q -from 10s -to 20s -o "$out/cut.mid" "$scratch/$2.mid"; }
 i=0
 while [ $i -lt "$runs" ]; do
-    timedrun merge "$mergeseq" -q -o "$out/merged.mid" "$scratch/zero.mid"
-    transpose transpose zero
-    timedrun map "$splitseq" -q -prefix "$out/track" -tempomap "$scratch/mid1.mid"
-    cut cut mid1
-    transpose transposesmall zerosmall
+    timedrun merge "$mergeseq" -q -o "$out/merged.mid" "$scratch/zerolarge.mid"
     transpose transposelarge zerolarge
-    cut cutsmall small1
+    timedrun map "$splitseq" -q -prefix "$out/track" -tempomap "$scratch/large1.mid"
     cut cutlarge large1
+    transpose transposesmall zerosmall
+    cut cutsmall small1
     i=$((i + 1))
 done
 
@@ -77,14 +77,14 @@ icut=$(instructions "$editseq" -q -from 10s -to 20s -o "$out/cut.mid" "$scratch/
 
 secs() { awk '{ print $1 }' "$scratch/$1" | median; }
 rss() { awk '{ print $2 }' "$scratch/$1" | median; }
-awk -v m="$(secs merge)" -v t="$(secs transpose)" -v p="$(secs map)" -v c="$(secs cut)" \
+awk -v m="$(secs merge)" -v t="$(secs transposelarge)" -v p="$(secs map)" -v c="$(secs cutlarge)" \
     -v im="$imerge" -v it="$itranspose" -v ip="$imap" -v ic="$icut" \
     -v ts="$(rss transposesmall)" -v tl="$(rss transposelarge)" \
     -v cs="$(rss cutsmall)" -v cl="$(rss cutlarge)" -v runs="$runs" 'BEGIN {
-    printf "16 MB, one track of format 0, median of %d runs; instructions by callgrind:\n", runs
+    printf "one track of format 0: time at 128 MB, median of %d runs; instructions at 16 MB:\n", runs
     printf "  mergeseq -q:                        %6.2f s  %6.0f M\n", m, im / 1e6
     printf "  editseq -q -transpose 2 -nodrums:   %6.2f s  %6.0f M  (against mergeseq %.2f, %.2f)\n", t, it / 1e6, (m > 0 ? t / m : 0), it / im
-    printf "16 MB, 255 tracks of format 1:\n"
+    printf "255 tracks of format 1:\n"
     printf "  splitseq -q -tempomap:              %6.2f s  %6.0f M\n", p, ip / 1e6
     printf "  editseq -q -from 10s -to 20s:       %6.2f s  %6.0f M  (against splitseq %.2f, %.2f)\n", c, ic / 1e6, (p > 0 ? c / p : 0), ic / ip
     printf "peak resident memory of editseq, median of %d runs:\n", runs

@@ -177,11 +177,13 @@ private:
     // from -to on. Only for an event at or after -from. Once the start of the range is
     // written, a time is all it takes.
     SmfWriter* inrange() {
-        if (ticks_ >= to_ || !settled_)
-            return unsettled();
-        SmfWriter* out = getdest();
-        out->settime(editoptions.tempo == 0 ? ticks_ - from_ : rescaled(ticks_));
-        return out;
+        if (ticks_ < to_ && settled_) {
+            SmfWriter* out = getdest();
+            out->settime(editoptions.tempo == 0 ? ticks_ - from_ : rescaled(ticks_));
+            return out;
+        }
+        // Once -to is reached, nothing more of the track is written.
+        return ended_ ? nullptr : unsettled();
     }
     // inrange() from -to on, and while the start of the range is still to be written: the
     // state of the cut, the notes struck again, the tempo of -speed at 0.
