@@ -31,8 +31,9 @@ int refusetrackcount(int ntracks, const char* takes);
 
 // A tool's reader over TrackMerger, or over another reader (Base) that goes on after a
 // fault, that salvages a damaged input: a fault is kept, with its track, position and time,
-// and the reading goes on with the other tracks, so that the output holds everything read. The tool completes its output, then calls conclude(). A fault in
-// the header comes before header(), so it leaves no output.
+// and the reading goes on with the other tracks, so that the output holds everything read.
+// The tool completes its output, then calls conclude(). A fault in the header comes before
+// header(), so it leaves no output.
 template <bool DIRECT = SMFDIRECT, class Base = TrackMerger>
 class SalvagingReader : public ToolReader<Base, DIRECT> {
     using Reader = ToolReader<Base, DIRECT>;
