@@ -32,12 +32,6 @@ static void takeparam(int argc, char** argv, int& arg, const char* option, const
     exit(1);
 }
 
-// The tool's check of its option values, once the command line is read.
-static void checkoptions(const ToolCommand& command) {
-    if (command.checkoptions != nullptr)
-        command.checkoptions();
-}
-
 // The tool's own option of that name, or null.
 static const ToolOption* findoption(const ToolCommand& command, const char* name) {
     for (const ToolOption* o = command.options; o != nullptr && o->name != nullptr; o++) {
@@ -47,15 +41,17 @@ static const ToolOption* findoption(const ToolCommand& command, const char* name
     return nullptr;
 }
 
-int parseargs(int argc, char** argv, const ToolCommand& command) {
-    // A tool with -d reads a lone "-" as standard input, a file name; for the others it is
-    // an option that they do not know.
+// parseargs() without the check of the option values.
+static int readargs(int argc, char** argv, const ToolCommand& command) {
+    // A tool with -d, or one that reads every file named, reads a lone "-" as standard
+    // input, a file name; for the others it is an option that they do not know.
     int withdir = command.outdir != nullptr;
+    int manynames = withdir || command.filelist;
     int named = 0, indir = 0;
     int arg = 1;
-    // Options count only before the file name; for a tool without -d whatever follows it is
-    // ignored.
-    while (arg < argc && argv[arg][0] == '-' && !(withdir && argv[arg][1] == 0)) {
+    // Options count only before the file name; for a tool with one file name whatever
+    // follows it is ignored.
+    while (arg < argc && argv[arg][0] == '-' && !(manynames && argv[arg][1] == 0)) {
         if (strcmp(argv[arg], "-q") == 0) {
             quiet = 1;
             arg++;
@@ -76,7 +72,7 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
                 arg++;
             }
         } else if (strcmp(argv[arg], "--help") == 0 ||
-                   (command.shorthelp && strcmp(argv[arg], "-h") == 0)) {
+                   ((command.filelist || command.shorthelp) && strcmp(argv[arg], "-h") == 0)) {
             // The two long options are extras that the usage text does not list. Their
             // text was asked for, so it goes to standard output with status 0; nothing
             // after them is looked at.
@@ -92,16 +88,16 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     if (arg >= argc)
         usage(command, stderr, 1);
     inputname = argv[arg];
-    if (!withdir) {
-        checkoptions(command);
+    if (!manynames)
         return arg;
-    }
     // An option among the file names would otherwise be read as a file, or silently count
     // for none of them.
     for (int i = arg; i < argc; i++) {
         if (argv[i][0] == '-' && argv[i][1] != 0)
             refuse("option %s after the file name: options come first\n", argv[i]);
     }
+    if (!withdir)
+        return arg;
     if (indir && named)
         refuse("option -d with %s: one names the output, the other a folder for each input\n",
                command.option);
@@ -113,8 +109,15 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         if (strcmp(argv[i], "-") == 0)
             refuse("option -d with %s: standard input has no name to write it under\n", argv[i]);
     }
-    checkoptions(command);
     return arg;
+}
+
+int parseargs(int argc, char** argv, const ToolCommand& command) {
+    int first = readargs(argc, argv, command);
+    // The values of the tool's options are checked once the command line is known good.
+    if (command.checkoptions != nullptr)
+        command.checkoptions();
+    return first;
 }
 
 void setlabel(const char* name) { label = name; }

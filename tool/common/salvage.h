@@ -1,8 +1,8 @@
 // What the tools that read the merged stream of TrackMerger share, and editseq, which reads
 // the tracks one after the other: for a damaged input the faults kept as the reader reports
-// them, the events cut short after a fault left out, and
-// the report, after the output is complete, of each fault and of what was kept; and the
-// events that no merged output keeps (the input's ends, channel prefix, port).
+// them, the events cut short after a fault left out, and the report, after the output is
+// complete, of each fault and of what was kept; and the events that no merged output keeps
+// (the input's ends, channel prefix, port).
 #ifndef SEQTOOL_SALVAGE_H
 #define SEQTOOL_SALVAGE_H
 

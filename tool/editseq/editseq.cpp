@@ -69,6 +69,8 @@ const ToolCommand editcommand = {
     nullptr,
     nullptr,
     &editdir,
+    nullptr,
+    false,
     EDITOPTIONS,
     true,
     checkeditoptions};
