@@ -312,6 +312,73 @@ const EditCase CUTS[] = {
      format0(R"(
         00 90 3E 64  60 3E 00  00 FF 2F 00
      )")},
+    // The bank before the program it selects from, whatever order the input set them in.
+    {"bankandprogram",
+     {"-from", "96"},
+     format0(R"(
+        00 C0 05  00 B0 07 64  00 B0 20 02  00 B0 00 01     // program, volume, bank
+        60 90 3C 64  60 80 3C 00  00 FF 2F 00
+     )"),
+     format0(R"(
+        00 B0 00 01  00 B0 20 02  00 C0 05  00 B0 07 64
+        00 90 3C 64  60 3C 00  00 FF 2F 00
+     )")},
+    // A reset of all controllers forgets the modulation and the bend, not the volume.
+    {"resetallcontrollers",
+     {"-from", "48"},
+     format0(R"(
+        00 B0 01 40  00 B0 07 64  00 E0 00 50     // modulation, volume, bend
+        10 B0 79 00                               // 16: reset all controllers
+        10 B0 01 20                               // 32: modulation again
+        10 90 3C 64  60 80 3C 00  00 FF 2F 00
+     )"),
+     format0("00 B0 01 20  00 B0 07 64  00 90 3C 64  60 3C 00  00 FF 2F 00")},
+    // A non-registered parameter selected after the bend range is selected again after it.
+    {"nrpnselected",
+     {"-from", "96"},
+     format0(R"(
+        00 B0 63 01  00 B0 62 08                  // parameter 1/8, non-registered
+        00 B0 65 00  00 B0 64 00  00 B0 06 02     // bend range 2
+        00 B0 63 01  00 B0 62 08                  // 1/8 again
+        60 90 3C 64  60 80 3C 00  00 FF 2F 00
+     )"),
+     format0(R"(
+        00 B0 65 00  00 B0 64 00  00 B0 06 02  00 B0 63 01  00 B0 62 08
+        00 90 3C 64  60 3C 00  00 FF 2F 00
+     )")},
+    {"keysigandport",
+     {"-from", "48"},
+     format0(R"(
+        00 FF 59 02 FE 01  00 FF 21 01 03  10 FF 59 02 02 00
+        20 90 3C 64  60 80 3C 00  00 FF 2F 00
+     )"),
+     format0("00 FF 59 02 02 00  00 FF 21 01 03  00 90 3C 64  60 3C 00  00 FF 2F 00")},
+    // A kind that -drop leaves out is not given at the cut either.
+    {"dropbeforecut",
+     {"-from", "48", "-drop", "control"},
+     format0("00 B0 07 64  00 C0 05  30 90 3C 64  60 80 3C 00  00 FF 2F 00"),
+     format0("00 C0 05  00 90 3C 64  60 3C 00  00 FF 2F 00")},
+    // Two notes of one pitch sound at -from: the pitch is struck again once, with the last
+    // velocity; the first note-off ends it and the second is left out.
+    {"overlappingatfrom",
+     {"-from", "96"},
+     format0("00 90 3C 64  30 90 3C 50  60 80 3C 00  30 80 3C 00  00 FF 2F 00"),
+     format0("00 90 3C 50  30 3C 00  30 FF 2F 00")},
+    // Two of one pitch still sound at -to: each gets its note-off.
+    {"overlappingatto",
+     {"-to", "96"},
+     format0("00 90 3C 64  30 90 3C 50  60 80 3C 00  00 FF 2F 00"),
+     format0("00 90 3C 64  30 3C 50  30 3C 00  00 3C 00  00 FF 2F 00")},
+    // SMPTE frames: 25 of 40 ticks a second, so 0.5 s is 500; 29 is 30000/1001 frames, here
+    // of 30 ticks, so 1 s is 899.1, and the cut is at 900.
+    {"smpteseconds",
+     {"-from", "0.5s"},
+     smffile(0, 0xE728, {"00 90 3C 64  87 68 80 3C 00  00 FF 2F 00"}),
+     smffile(0, 0xE728, {"00 90 3C 64  83 74 3C 00  00 FF 2F 00"})},
+    {"smpte2997",
+     {"-from", "1s"},
+     smffile(0, 0xE31E, {"00 90 3C 64  8E 08 80 3C 00  00 FF 2F 00"}),
+     smffile(0, 0xE31E, {"00 90 3C 64  87 04 3C 00  00 FF 2F 00"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cut, EditOutput, testing::ValuesIn(CUTS), casename);
