@@ -358,12 +358,17 @@ const EditCase CUTS[] = {
      {"-from", "48", "-drop", "control"},
      format0("00 B0 07 64  00 C0 05  30 90 3C 64  60 80 3C 00  00 FF 2F 00"),
      format0("00 C0 05  00 90 3C 64  60 3C 00  00 FF 2F 00")},
-    // Two notes of one pitch sound at -from: the pitch is struck again once, with the last
-    // velocity; the first note-off ends it and the second is left out.
+    // Two notes of one pitch sound at -from: both are struck again, with the last velocity,
+    // and each note-off ends one, as in the input.
     {"overlappingatfrom",
      {"-from", "96"},
      format0("00 90 3C 64  30 90 3C 50  60 80 3C 00  30 80 3C 00  00 FF 2F 00"),
-     format0("00 90 3C 50  30 3C 00  30 FF 2F 00")},
+     format0("00 90 3C 50  00 3C 50  30 3C 00  30 3C 00  00 FF 2F 00")},
+    // One of two ends at -from itself: the other is struck again.
+    {"overlappingendsatfrom",
+     {"-from", "96"},
+     format0("00 90 3C 64  30 90 3C 50  30 80 3C 00  60 80 3C 00  00 FF 2F 00"),
+     format0("00 90 3C 50  60 3C 00  00 FF 2F 00")},
     // Two of one pitch still sound at -to: each gets its note-off.
     {"overlappingatto",
      {"-to", "96"},

@@ -189,30 +189,32 @@ void NoteTable::pend() {
     pending_ = 0;
     for (int c = 0; c < 16; c++) {
         for (int k = 0; k < 128; k++) {
-            waiting_[c][k] = open_[c][k] > 0;
-            pending_ += waiting_[c][k];
+            waiting_[c][k] = open_[c][k];
+            pending_ += open_[c][k] > 0;
             open_[c][k] = 0;
         }
     }
 }
 
 bool NoteTable::unpend(int channel, int note) {
-    if (!waiting_[channel][note])
+    uint16_t& n = waiting_[channel][note];
+    if (n == 0)
         return false;
-    waiting_[channel][note] = 0;
-    pending_--;
+    if (--n == 0)
+        pending_--;
     return true;
 }
 
 void NoteTable::strike(SmfWriter& out) {
     for (int c = 0; c < 16 && pending_ > 0; c++) {
         for (int k = 0; k < 128; k++) {
-            if (waiting_[c][k]) {
-                waiting_[c][k] = 0;
-                pending_--;
+            if (waiting_[c][k] == 0)
+                continue;
+            for (; waiting_[c][k] > 0; waiting_[c][k]--) {
                 out.noteon(c, k, velocity_[c][k]);
                 on(c, k, velocity_[c][k]);
             }
+            pending_--;
         }
     }
 }

@@ -77,9 +77,11 @@ private:
 };
 
 // The notes sounding on each output channel and pitch: how many note-ons have had no
-// note-off yet, the velocity of the last, and whether the cut at -from is to strike the pitch
-// again at the start of the output. A note-on of a pitch that sounds already counts as one
-// more, and each note-off ends one; a pitch is struck again once, however many sound.
+// note-off yet, the velocity of the last, and how many of them sounded at -from and have not
+// ended at it. A note-on of a pitch that sounds already counts as one more, and each
+// note-off ends one; the notes that still sound once the events at -from are written are
+// struck again, each of them, so that the note-offs after the cut end them as they would
+// have in the input.
 class NoteTable {
 public:
     void clear();
@@ -91,20 +93,20 @@ public:
     // At -from: the notes sounding become the notes to strike again, and none sounds.
     void pend();
     // A note-off at -from itself ends a note before it is struck again: true when one was
-    // waiting and is not struck now.
+    // waiting, which is then one fewer.
     bool unpend(int channel, int note);
     bool pending() const { return pending_ != 0; }
-    // Writes a note-on for every pitch waiting to be struck again, with its last velocity,
-    // at out's current time; each sounds once from then on.
+    // Writes a note-on for every note waiting to be struck again, with its pitch's last
+    // velocity, at out's current time; they sound from then on.
     void strike(SmfWriter& out);
     // Writes a note-off for every note sounding, at out's current time.
     void end(SmfWriter& out);
 
 private:
     uint16_t open_[16][128];
-    uint8_t waiting_[16][128];
+    uint16_t waiting_[16][128];
     uint8_t velocity_[16][128];
-    uint32_t pending_;  // how many pitches wait in waiting_
+    uint32_t pending_;  // how many pitches have notes waiting in waiting_
 };
 
 #endif
