@@ -21,12 +21,18 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       heap_(nullptr),
       outcomes_(nullptr),
       heaplen_(0),
+      maxtracks_(MAXTRACKS),
       refillsize_(WINDOWSIZE),
       damaged_(0) {
     cutevents_ = 0;
 }
 
-// The entries for ntracks_ tracks, 1..MAXTRACKS: the outcomes, and with two tracks or more
+void TrackMerger::setmaxtracks(int count) {
+    SEQFILE_REQUIRE(count >= 1 && count <= 65535);
+    maxtracks_ = (uint16_t)count;
+}
+
+// The entries for ntracks_ tracks, 1..maxtracks_: the outcomes, and with two tracks or more
 // the merge's; 0 when memory ran out, with nothing held.
 int TrackMerger::alloctracks() {
     size_t n = (size_t)ntracks_;
@@ -46,8 +52,9 @@ int TrackMerger::alloctracks() {
         return 0;
     }
     // An input held in memory is refilled from there at the same cost: it needs no blocks.
-    // Without them, refills are the reader's own.
-    if (data_ == nullptr) {
+    // Without them, refills are the reader's own. More tracks than MAXTRACKS would take a
+    // block's memory each.
+    if (data_ == nullptr && ntracks_ <= MAXTRACKS) {
         blocks_ = (uint8_t*)malloc(n * MERGEBLOCK);
         blockpos_ = (int32_t*)malloc(n * sizeof *blockpos_);
         blocklen_ = (int16_t*)malloc(n * sizeof *blocklen_);
@@ -126,16 +133,16 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
 }
 
 // The merge order: the earlier time first, the lower track at equal times. Indices are
-// below 256, so they fit under the time. A time takes 64 bits itself, so its top 8 bits
+// below 65536, so they fit under the time. A time takes 64 bits itself, so its top 16 bits
 // leave the key; the keys still compare by their difference, which wraps: every track's
 // next time lies at most one delta (below 2^28) after the merge's current time, which no
-// key is earlier than, so two keys differ by less than 2^36 and the sign of their
+// key is earlier than, so two keys differ by less than 2^44 and the sign of their
 // difference gives the order.
-static uint64_t mergekey(uint64_t time, int track) { return time << 8 | (uint64_t)track; }
+static uint64_t mergekey(uint64_t time, int track) { return time << 16 | (uint64_t)track; }
 static bool before(uint64_t a, uint64_t b) { return (int64_t)(a - b) < 0; }
 
 // Moves the entry at index at down the heap until no child comes before it.
-void TrackMerger::siftdown(int16_t at) {
+void TrackMerger::siftdown(uint16_t at) {
     const uint64_t key = heap_[at];
     for (;;) {
         int child = 2 * at + 1;
@@ -146,7 +153,7 @@ void TrackMerger::siftdown(int16_t at) {
         if (!before(heap_[child], key))
             break;
         heap_[at] = heap_[child];
-        at = (int16_t)child;
+        at = (uint16_t)child;
     }
     heap_[at] = key;
 }
@@ -190,7 +197,7 @@ int TrackMerger::run() {
         fault("no tracks to merge");
         return 0;
     }
-    if (ntracks_ > MAXTRACKS) {
+    if (ntracks_ > maxtracks_) {
         fault("too many tracks to merge");
         return 0;
     }
@@ -307,8 +314,8 @@ void TrackMerger::deliver(int64_t total) {
         if (!finished_[i])
             heap_[heaplen_++] = mergekey(nexttime_[i], i);
     }
-    for (int16_t at = (int16_t)(heaplen_ / 2 - 1); at >= 0; at--)
-        siftdown(at);
+    for (int at = heaplen_ / 2 - 1; at >= 0; at--)
+        siftdown((uint16_t)at);
 
     ticks_ = 0;
     uint64_t now = 0;
@@ -317,7 +324,7 @@ void TrackMerger::deliver(int64_t total) {
     while (heaplen_ > 0) {
         // The track first in the merge order; a new time gets its one deltatime(), which is
         // at most one delta of that track (see the header).
-        const int i = (int)(heap_[0] & 0xFF);
+        const int i = (int)(heap_[0] & 0xFFFF);
         curtrack_ = (uint16_t)(i + 1);
         if (!started || nexttime_[i] != now) {
             started = true;
