@@ -283,6 +283,10 @@ TEST(TimeMapFailure, NoInput) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": No such file or directory\n");
 }
 
-TEST(TimeMapDeath, BoundOfFour) { EXPECT_DEATH(TimeMap map(3), "memoryentries >= 4"); }
+TEST(TimeMapDeath, Preconditions) {
+    EXPECT_DEATH(TimeMap map(3), "memoryentries >= 4");
+    TimeMap map;
+    EXPECT_DEATH(map.gather(nullptr), "name != nullptr \\|\\| f != nullptr");
+}
 
 }  // namespace

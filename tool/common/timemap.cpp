@@ -190,6 +190,7 @@ void TimeMap::clear() {
 }
 
 int TimeMap::gather(const char* name, FILE* f) {
+    SEQFILE_REQUIRE(name != nullptr || f != nullptr);
     clear();
     Reader reader(*this, name, f);
     if (reader.getfile() == nullptr) {

@@ -69,10 +69,10 @@ public:
     TimeMap& operator=(const TimeMap&) = delete;
 
     // Gathers the map of the input named name, opened here unless f, a stream the caller
-    // opened and keeps, is given; what the map held before goes, and every Walk over it
-    // with it. f is read at positions of its own, so a reader of the caller's on the same
-    // stream must position it for every read, as a ByteSource does on a caller's stream (not
-    // on a stream it opened itself). Returns 1 once the map is complete, also for an input
+    // opened and keeps, is given (one of them at least); what the map held before goes, and
+    // every Walk over it with it. f is read at positions of its own, so a reader of the caller's on
+    // the same stream must position it for every read, as a ByteSource does on a caller's stream
+    // (not on a stream it opened itself). Returns 1 once the map is complete, also for an input
     // with faults (see above) or none at all; 0 with an empty map after a message on
     // standard error, after the label: the system's text for name when it cannot be opened,
     // "out of memory", or "temporary file in DIR: TEXT" when the temporary file could not be
