@@ -164,6 +164,7 @@ TimeMap::TimeMap(int32_t memoryentries)
       used_(0),
       count_(0),
       failed_(0),
+      spill_(nullptr),
       fd_(-1),
       fileend_(0),
       runs_(),
@@ -181,8 +182,9 @@ void TimeMap::clear() {
     used_ = 0;
     count_ = 0;
     failed_ = 0;
-    if (fd_ >= 0)
-        close(fd_);
+    if (spill_ != nullptr)
+        fclose(spill_);
+    spill_ = nullptr;
     fd_ = -1;
     fileend_ = 0;
     nruns_ = 0;
@@ -338,22 +340,19 @@ int TimeMap::merge(int k) {
     return 1;
 }
 
-// The only place that makes the temporary file.
+// The only place that makes the temporary file: the tools' spool, read and written at
+// positions of the map's own through its descriptor, never through the stream's buffer.
 int TimeMap::openspill() {
-    char path[4096];
-    int fd = maketemp(path, sizeof path);
-    if (fd < 0)
+    spill_ = openspool();
+    if (spill_ == nullptr)
         return 0;
-    unlink(path);
-    fd_ = fd;
-    const char* slash = strrchr(path, '/');
-    dir_.assign(path, slash != nullptr ? (size_t)(slash - path) : 0);
+    fd_ = fileno(spill_);
     return 1;
 }
 
 void TimeMap::fileerror(int error) const {
     showlabel(stderr);
-    fprintf(stderr, "temporary file in %s: %s\n", dir_.c_str(), strerror(error));
+    fprintf(stderr, "temporary file: %s\n", strerror(error));
 }
 
 // Appends n entries at the file's end; 0 after the message when that failed.
