@@ -2,7 +2,9 @@
 // the runs of channel messages across the window's edge, the temporary file beyond the bound
 // in memory, walks side by side and again, and the failures it reports.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -273,6 +275,29 @@ TEST(TimeMapFailure, NoTemporaryFile) {
     TimeMap small(6);
     EXPECT_EQ(small.gather(path.c_str()), 1);
     EXPECT_EQ(small.getcount(), 6);
+}
+
+// The file may hold 100 bytes: the runs of four and of two entries (96 bytes) go in, their
+// merge does not.
+TEST(TimeMapFailure, TemporaryFileFull) {
+    std::string path = scratchpath("in.mid");
+    writefile(path, mapcases[0].file);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TimeMap map(4);
+    testing::internal::CaptureStderr();
+    int gathered = map.gather(path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, handler);
+    EXPECT_EQ(gathered, 0);
+    EXPECT_EQ(err, "temporary file: File too large\n");
+    EXPECT_EQ(map.getcount(), 0);
+    EXPECT_EQ(map.getspilled(), 0);
 }
 
 TEST(TimeMapFailure, NoInput) {
