@@ -14,7 +14,7 @@ void fuzzreader(const uint8_t* data, size_t size);
 void fuzzmerger(const uint8_t* data, size_t size);
 // The tool's TrackSplitter over the bytes as an input file in a scratch folder, or its
 // TempoSplitter for a share of the inputs; every output is read back and must hold the
-// events of its input track, with -tempomap those of the conductor's tempo map as well.
+// events of its input track, with -tempomap the tempo map of every other track as well.
 void fuzzsplit(const uint8_t* data, size_t size);
 // The merge tool over the bytes as an input file in a scratch folder: its input check, then
 // its merger. The input must stay as it was, and an accepted input must leave a complete

@@ -10,13 +10,16 @@ namespace seqfile {
 
 int SmfWriter::userunningstatus = 1;
 
-SmfWriter::SmfWriter(const char* name)
-    : f_(name != nullptr ? fopen(name, "wb") : nullptr),
+SmfWriter::SmfWriter(const char* name, FILE* f)
+    : f_(f != nullptr      ? f
+         : name != nullptr ? fopen(name, "wb")
+                           : nullptr),
       curpos_(0),
       bufpos_(0),
       buflen_(0),
       filesize_(0),
-      streampos_(0),
+      // A caller's stream may stand anywhere: the first flush positions it.
+      streampos_(f != nullptr ? -1 : 0),
       trackpos_(-1),
       trackcount_(0),
       laststatus_(-1),
@@ -25,7 +28,8 @@ SmfWriter::SmfWriter(const char* name)
       lasttime_(0),
       division_(0),
       failed_(0),
-      verbatim_(0) {
+      verbatim_(0),
+      ownsfile_(f == nullptr) {
     // Not reported: the owner learns it from getf(). close() then says the file is not
     // complete.
     if (name != nullptr && f_ == nullptr)
@@ -52,7 +56,7 @@ int SmfWriter::close() {
     // The C library buffers too: a full disk often shows only now.
     if (fflush(f_) != 0 || ferror(f_))
         writefailed(CLOSEFAILED);
-    if (fclose(f_) != 0)
+    if (ownsfile_ && fclose(f_) != 0)
         writefailed(CLOSEFAILED);
     f_ = nullptr;
     return failed_ == 0;
@@ -132,10 +136,10 @@ void SmfWriter::endoftrack() {
 uint64_t SmfWriter::gettime() const { return trackpos_ > 0 ? lasttime_ + pendingdelta_ : 0; }
 
 // The sum of many deltas can pass what four bytes hold; it is clipped, never wrapped. Every
-// event's bytes start here, or in the one-step store of a channel message, which comes here
-// without an open track: this is the one check that an event stands inside a track. The
-// event keeps the time it was given, clipped or not, so the events after it keep theirs
-// relative to it.
+// event's bytes start here, or in the one-step store of a channel message or a short meta
+// event, which comes here without an open track: this is the one check that an event stands
+// inside a track. The event keeps the time it was given, clipped or not, so the events after
+// it keep theirs relative to it.
 void SmfWriter::putdelta() {
     SEQFILE_REQUIRE(f_ != nullptr);
     SEQFILE_REQUIRE(trackpos_ > 0);

@@ -40,7 +40,7 @@ const ProgramRow PROGRAMS[] = {
      "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
      "-q\tbe quiet\n"
      "-prefix out\tuses out as prefix for output filenames out*.mid\n"
-     "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
+     "-tempomap\tcopies the tempo map of a midi1 sequence into every track, from all its tracks\n",
      "-o", "-tempomap"},
     {"mergeseq", MERGESEQ_PATH, "-o",
      "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
@@ -388,7 +388,7 @@ static const char* const USAGE =
     "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
     "-q\tbe quiet\n"
     "-prefix out\tuses out as prefix for output filenames out*.mid\n"
-    "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n";
+    "-tempomap\tcopies the tempo map of a midi1 sequence into every track, from all its tracks\n";
 
 // The inputs every case finds in its folder. None has a track, so no case writes a file.
 static const struct {

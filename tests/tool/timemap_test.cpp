@@ -2,7 +2,9 @@
 // the runs of channel messages across the window's edge, the temporary file beyond the bound
 // in memory, walks side by side and again, and the failures it reports.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "support/support.h"
 #include "tool/common/timemap.h"
+#include "tool/splitfiles.h"
 
 namespace {
 
@@ -130,24 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeMapGather, testing::ValuesIn(mapcases),
 // the time signature between them, across the end of the first window (input positions 22 to
 // 1045) one split at a time.
 TEST(TimeMapWindow, RunsAcrossTheWindowEdge) {
-    const std::string body =
-        "00 90 3C 64  10 3E 64  10 3C 00   // notes, by running status, 0 to 32\n"
-        "10 C0 05  10 B0 07 64             // program at 48, volume at 64\n"
-        "00 FF 51 03 0F 42 40              // 1000000 at 64\n"
-        "10 B0 0A 40  81 00 90 40 64       // at 80 and 208\n"
-        "00 D0 20  10 E0 00 40             // pressure at 208, bend at 224\n"
-        "00 FF 58 04 03 02 18 08           // 3/4 at 224\n"
-        "20 80 40 00  81 80 00 90 41 64    // at 256 and 16640\n"
-        "00 FF 51 03 07 A1 20              // 500000 at 16640\n"
-        "00 FF 2F 00\n";
     for (int pad = 940; pad <= 1020; pad++) {
         SCOPED_TRACE(pad);
-        char text[32];
-        snprintf(text, sizeof text, "00 FF 01 %02X %02X ", 0x80 | pad >> 7, pad & 0x7F);
-        std::string track = text;
-        for (int i = 0; i < pad; i++)
-            track += "61 ";
-        EXPECT_EQ(gatherlog(smffile(1, 96, {track + body, "10 FF 51 03 0B 71 B0  00 FF 2F 00"})),
+        EXPECT_EQ(gatherlog(smffile(
+                      1, 96, {padtext(pad) + WINDOWRUNS, "10 FF 51 03 0B 71 B0  00 FF 2F 00"})),
                   "16 2 51 0B 71 B0\n"
                   "64 1 51 0F 42 40\n"
                   "224 1 58 03 02 18 08\n"
@@ -269,33 +258,11 @@ TEST(TimeMapGatherAgain, ReplacesTheMap) {
     EXPECT_EQ(walklog(walk), mapcases[1].entries);
 }
 
-// Restores TMPDIR when it goes.
-class TempDir {
-public:
-    explicit TempDir(const std::string& dir) {
-        const char* old = getenv("TMPDIR");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("TMPDIR", dir.c_str(), 1);
-    }
-    ~TempDir() {
-        if (had_)
-            setenv("TMPDIR", old_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-private:
-    bool had_;
-    std::string old_;
-};
-
 TEST(TimeMapFailure, NoTemporaryFile) {
     std::string path = scratchpath("in.mid");
     writefile(path, mapcases[0].file);
     std::string missing = scratchpath("missing");
-    TempDir dir(missing);
+    ScopedTmpdir dir(missing);
     TimeMap map(4);
     testing::internal::CaptureStderr();
     EXPECT_EQ(map.gather(path.c_str()), 0);
@@ -310,6 +277,29 @@ TEST(TimeMapFailure, NoTemporaryFile) {
     EXPECT_EQ(small.getcount(), 6);
 }
 
+// The file may hold 100 bytes: the runs of four and of two entries (96 bytes) go in, their
+// merge does not.
+TEST(TimeMapFailure, TemporaryFileFull) {
+    std::string path = scratchpath("in.mid");
+    writefile(path, mapcases[0].file);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TimeMap map(4);
+    testing::internal::CaptureStderr();
+    int gathered = map.gather(path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, handler);
+    EXPECT_EQ(gathered, 0);
+    EXPECT_EQ(err, "temporary file: File too large\n");
+    EXPECT_EQ(map.getcount(), 0);
+    EXPECT_EQ(map.getspilled(), 0);
+}
+
 TEST(TimeMapFailure, NoInput) {
     std::string path = scratchpath("none.mid");
     TimeMap map;
@@ -318,6 +308,10 @@ TEST(TimeMapFailure, NoInput) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": No such file or directory\n");
 }
 
-TEST(TimeMapDeath, BoundOfFour) { EXPECT_DEATH(TimeMap map(3), "memoryentries >= 4"); }
+TEST(TimeMapDeath, Preconditions) {
+    EXPECT_DEATH(TimeMap map(3), "memoryentries >= 4");
+    TimeMap map;
+    EXPECT_DEATH(map.gather(nullptr), "name != nullptr \\|\\| f != nullptr");
+}
 
 }  // namespace

@@ -78,9 +78,9 @@ public:
     // A run of channel messages, each with the delta after it, is gone over where peek()
     // shows it in the window, as readevent() would take each (its status byte, or the running
     // status), and taken with one read(). It stops before anything else, where fewer than a
-    // delta and a message are left in the window, and before a message whose delta reaches
-    // the end of the chunk, so that an event always follows it inside the chunk: the reader
-    // then decodes that one as it would have. ticks_ gets the deltas of the run; the reader
+    // delta and a message are left in the window, and where fewer than that and one byte more
+    // are left in the chunk, so that an event always follows it inside the chunk: the reader
+    // then decodes the rest as it would have. ticks_ gets the deltas of the run; the reader
     // adds the delta of this call when it returns, so each event has its time in ticks_ (the
     // millisecond clock, which nothing here reads, does not).
     int deltatime(uint32_t) override {
@@ -88,30 +88,41 @@ public:
         const uint8_t* p = avail >= RUNSTEP ? peek(avail) : nullptr;
         if (p == nullptr)
             return 1;
-        int64_t left = (int64_t)end_ - filepos_;
-        int32_t chunkleft = left > INT32_MAX ? INT32_MAX : (int32_t)left;
-        int32_t last = avail - RUNSTEP;  // where the last step may start
-        int status = runningstatus_;
+        // Where the last step may start.
+        int64_t last = std::min((int64_t)avail - RUNSTEP, (int64_t)end_ - filepos_ - RUNSTEP - 1);
+        if (last < 0)
+            return 1;
+        const uint8_t* q = p;
+        const uint8_t* const stop = p + last;
+        unsigned status = (unsigned)runningstatus_;  // none, -1, is above every status
         uint64_t skipped = 0;
-        int32_t run = 0;
-        while (run <= last) {
-            int c = p[run];
-            int s = c < 0x80 ? status : c;
-            if (s < 0x80 || s >= 0xF0)
-                break;
-            int32_t n = (c >> 7) + ((s & 0xE0) == 0xC0 ? 1 : 2);
-            int16_t used = 1;
-            uint32_t delta = p[run + n];  // most deltas take one byte
-            if (delta >= 0x80)
-                delta = varlenat(p + run + n, used);
-            if ((int64_t)run + n + used >= chunkleft)
+        while (q <= stop) {
+            unsigned c = q[0];
+            unsigned s = c < 0x80 ? status : c;
+            // One comparison: a channel status, 0x80 to 0xEF.
+            if (s - 0x80 >= 0x70)
                 break;
             status = s;
+            // One data byte for program and channel pressure (0xC0 to 0xDF), else two.
+            const int stride = 2 + ((s & 0xE0) != 0xC0);
+            q += (c >> 7) + stride - 1;
+            uint32_t delta = *q++;  // most deltas take one byte
+            if (delta >= 0x80) {
+                int16_t used;
+                delta = varlenat(q - 1, used);
+                q += used - 1;
+            }
             skipped += delta;
-            run += n + used;
+            // The messages that follow under running status, each with a delta of one byte,
+            // lie stride bytes apart: their bytes are looked at with loads that do not wait
+            // for each other.
+            while (q <= stop && q[0] < 0x80 && q[stride - 1] < 0x80) {
+                skipped += q[stride - 1];
+                q += stride;
+            }
         }
-        if (run > 0) {
-            read(run);
+        if (q > p) {
+            read((int32_t)(q - p));
             runningstatus_ = (int16_t)status;
             ticks_ += skipped;
         }
@@ -153,6 +164,7 @@ TimeMap::TimeMap(int32_t memoryentries)
       used_(0),
       count_(0),
       failed_(0),
+      spill_(nullptr),
       fd_(-1),
       fileend_(0),
       runs_(),
@@ -170,8 +182,9 @@ void TimeMap::clear() {
     used_ = 0;
     count_ = 0;
     failed_ = 0;
-    if (fd_ >= 0)
-        close(fd_);
+    if (spill_ != nullptr)
+        fclose(spill_);
+    spill_ = nullptr;
     fd_ = -1;
     fileend_ = 0;
     nruns_ = 0;
@@ -179,6 +192,7 @@ void TimeMap::clear() {
 }
 
 int TimeMap::gather(const char* name, FILE* f) {
+    SEQFILE_REQUIRE(name != nullptr || f != nullptr);
     clear();
     Reader reader(*this, name, f);
     if (reader.getfile() == nullptr) {
@@ -326,22 +340,19 @@ int TimeMap::merge(int k) {
     return 1;
 }
 
-// The only place that makes the temporary file.
+// The only place that makes the temporary file: the tools' spool, read and written at
+// positions of the map's own through its descriptor, never through the stream's buffer.
 int TimeMap::openspill() {
-    char path[4096];
-    int fd = maketemp(path, sizeof path);
-    if (fd < 0)
+    spill_ = openspool();
+    if (spill_ == nullptr)
         return 0;
-    unlink(path);
-    fd_ = fd;
-    const char* slash = strrchr(path, '/');
-    dir_.assign(path, slash != nullptr ? (size_t)(slash - path) : 0);
+    fd_ = fileno(spill_);
     return 1;
 }
 
 void TimeMap::fileerror(int error) const {
     showlabel(stderr);
-    fprintf(stderr, "temporary file in %s: %s\n", dir_.c_str(), strerror(error));
+    fprintf(stderr, "temporary file: %s\n", strerror(error));
 }
 
 // Appends n entries at the file's end; 0 after the message when that failed.

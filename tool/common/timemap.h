@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 #include "tool/common/command.h"
 
@@ -69,14 +68,14 @@ public:
     TimeMap& operator=(const TimeMap&) = delete;
 
     // Gathers the map of the input named name, opened here unless f, a stream the caller
-    // opened and keeps, is given; what the map held before goes, and every Walk over it
-    // with it. f is read at positions of its own, so a reader of the caller's on the same
-    // stream must position it for every read, as a ByteSource does on a caller's stream (not
-    // on a stream it opened itself). Returns 1 once the map is complete, also for an input
+    // opened and keeps, is given (one of them at least); what the map held before goes, and
+    // every Walk over it with it. f is read at positions of its own, so a reader of the caller's on
+    // the same stream must position it for every read, as a ByteSource does on a caller's stream
+    // (not on a stream it opened itself). Returns 1 once the map is complete, also for an input
     // with faults (see above) or none at all; 0 with an empty map after a message on
     // standard error, after the label: the system's text for name when it cannot be opened,
-    // "out of memory", or "temporary file in DIR: TEXT" when the temporary file could not be
-    // made, written or read.
+    // "out of memory", "temporary file in DIR: TEXT" when the temporary file could not be
+    // made (see openspool()), or "temporary file: TEXT" when it could not be written or read.
     int gather(const char* name, FILE* f = nullptr);
 
     // The entries gathered.
@@ -98,8 +97,8 @@ public:
                 return next_ < map_.count_ ? &map_.memory_[next_++] : nullptr;
             return nextfromfile();
         }
-        // 1 once a read of the temporary file failed, after "temporary file in DIR: TEXT"
-        // on standard error, after the label; the walk has ended then.
+        // 1 once a read of the temporary file failed, after "temporary file: TEXT" on
+        // standard error, after the label; the walk has ended then.
         int getfailed() const { return failed_; }
 
     private:
@@ -134,8 +133,8 @@ private:
     int32_t used_;       // entries in memory_ not yet in the file
     int64_t count_;
     uint8_t failed_;
-    int fd_;           // the temporary file, or -1
-    std::string dir_;  // its folder, for the messages
+    FILE* spill_;      // the temporary file, or null
+    int fd_;           // its descriptor, or -1
     int64_t fileend_;  // entries written to it, whether in a run of the stack or not
     Run runs_[MAXRUNS];
     int nruns_;

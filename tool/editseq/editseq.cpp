@@ -98,7 +98,9 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       from_(0),
       to_(NEVER),
       base_(0),
-      lost_(0) {
+      lost_(0),
+      outcomes_(),
+      counted_(0) {
     for (int c = 0; c < 16; c++) {
         bool drums = c == 9 && !editoptions.transposedrums;
         shift_[c] = (int8_t)(drums ? 0 : editoptions.transpose);
@@ -133,13 +135,14 @@ int Editor::run() {
         return 0;
     eventpos_ = filepos_;
     int ok = 1;
-    for (int track = 1; track <= ntracks_; track++) {
+    int track = 1;
+    for (; track <= ntracks_; track++) {
         curtrack_ = (uint16_t)track;
+        chunkend_ = -1;
         if (!skipchunks()) {
             ok = 0;
             break;
         }
-        chunkend_ = -1;
         setflags(kept(track) ? EDITFLAGS : EDITFLAGS | SKIPEVENTS);
         int read = readtrack(track);
         endtrack();
@@ -153,6 +156,12 @@ int Editor::run() {
         seek((int32_t)chunkend_);
     }
     setflags(EDITFLAGS);
+    // The tracks after one that stopped the reading are not looked for, and one that had no
+    // trackstart() was not found.
+    for (int t = track; t <= ntracks_; t++) {
+        if (t > track || chunkend_ < 0)
+            outcomes_[t - 1].state = TrackMerger::TRACKMISSING;
+    }
     return ok ? finishtracks() : 0;
 }
 
@@ -256,7 +265,10 @@ bool Editor::resolvetrack(int track, Range& range) {
 }
 
 int Editor::header(int format, int ntracks, int division) {
-    if (refusetrackcount(ntracks, "editseq takes") || !checkfile(ntracks, division) || !resolve())
+    if (refusetrackcount(ntracks, "editseq takes"))
+        return refuse();
+    counted_ = 1;
+    if (!checkfile(ntracks, division) || !resolve())
         return refuse();
     SmfWriter* out = createoutput(getfile(), outname_);
     if (out == nullptr)
@@ -309,6 +321,27 @@ void Editor::begintrack(int track) {
 }
 
 int Editor::trackend(int) { return 1; }
+
+// A fault in the header, before the count, is the reader's last fault (getfault()). A track
+// that had its trackstart() is one that ends at its fault; one that did not is missing, its
+// chunk header looked for and not found.
+int Editor::error(const char* message) {
+    int track = curtrack_;
+    if (!counted_ || track < 1 || track > ntracks_)
+        return 0;
+    Outcome& o = outcomes_[track - 1];
+    if (o.text[0] == 0) {
+        snprintf(o.text, sizeof o.text, "%s", message);
+        o.pos = geteventpos();
+        o.tick = ticks_;
+    }
+    o.state = chunkend_ >= 0 ? TrackMerger::TRACKFAULTED : TrackMerger::TRACKMISSING;
+    return 0;
+}
+
+const Editor::Outcome* Editor::trackoutcome(int track) const {
+    return counted_ && track >= 1 && track <= ntracks_ ? &outcomes_[track - 1] : nullptr;
+}
 
 // The track's end: at its last event, or at -to when that comes first, and never before
 // -from. A track that ends before -from, or at it, still gives the state it set.

@@ -62,6 +62,9 @@ public:
     int trackend(int track) override;
     // Events are placed by their time, not by deltas.
     int deltatime(uint32_t ticks) override;
+    // A fault is kept as the first of its track, with the place and the track's time, for
+    // the report once the output is complete; the reading of that track ends there.
+    int error(const char* message) override;
 
     int rawevent(int status, int32_t length, const uint8_t* data) override {
         return other<&SmfWriter::rawevent>(DROPSYSEX, status, length, data);
@@ -107,6 +110,9 @@ public:
     int gsreset() override { return reset(ChaseState::GSRESET, &SmfWriter::gsreset); }
     int gsexit() override { return reset(ChaseState::GSEXIT, &SmfWriter::gsexit); }
 
+protected:
+    const Outcome* trackoutcome(int track) const override;
+
 private:
     // A track's range in its own ticks: from, inclusive, to to, exclusive (NEVER: no end).
     struct Range {
@@ -135,6 +141,9 @@ private:
     uint64_t lost_;  // notes that -transpose took outside 0..127
     ChaseState chase_;
     NoteTable notes_;
+    // What became of each track, from the moment the count is accepted (counted_).
+    Outcome outcomes_[TrackMerger::MAXTRACKS];
+    uint8_t counted_;
 
     int refuse();
     // An option that the input cannot take: its message, after the input's label.
