@@ -129,7 +129,7 @@ private:
     uint8_t started_;    // the state of the cut is written
     uint8_t ended_;      // -to is reached
     uint8_t settled_;    // the start of the range is written: see inrange()
-    uint8_t cutting_;    // a range other than the whole track: notes are kept in notes_
+    uint8_t cutting_;    // -from or -to given: the notes sounding are kept in notes_
     uint8_t needtempo_;  // -speed: a tempo at 0 is still to come in this output track
     uint8_t anyoutput_;  // an output track was started
     uint16_t keep_;      // the input channels kept
