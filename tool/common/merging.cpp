@@ -11,16 +11,5 @@ int refusemerged(int format, int ntracks, const char* takes) {
             stderr);
         return 1;
     }
-    if (ntracks == 0) {
-        showlabel(stderr);
-        fputs("This file has no tracks.\n", stderr);
-        return 1;
-    }
-    if (ntracks > TrackMerger::MAXTRACKS) {
-        showlabel(stderr);
-        fprintf(stderr, "This file has %d tracks; %s at most %d.\n", ntracks, takes,
-                TrackMerger::MAXTRACKS);
-        return 1;
-    }
-    return 0;
+    return refusetrackcount(ntracks, takes);
 }

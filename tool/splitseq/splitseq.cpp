@@ -16,7 +16,7 @@ const ToolCommand splitcommand = {
     "-q\tbe quiet\n"
     "-prefix out\tuses out as prefix for output filenames out*.mid\n"
     "-d DIR\twrites track N of each sequence to DIR under its input's name, as NAME_N.mid\n"
-    "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
+    "-tempomap\tcopies the tempo map of a midi1 sequence into every track, from all its tracks\n",
     "-prefix",
     &outprefix,
     "-tempomap",
@@ -24,6 +24,9 @@ const ToolCommand splitcommand = {
     &outputdir,
     nullptr,
     false,
+    nullptr,
+    false,
+    nullptr,
     true};
 
 TrackSplitter::TrackSplitter(const char* name)
