@@ -8,7 +8,8 @@
 # folder only when KEEP is set (then read it with callgrind_annotate). With FORM=direct or
 # FORM=routed the program counted is bench/forward instead, which copies every track into
 # one file through that form of SmfForwarder: the two figures show what the routed form
-# costs per event over the direct one.
+# costs per event over the direct one. With TOOL=mergeseq or TOOL=chanseq that tool is
+# counted instead, on the same input with its format word set to 1.
 set -eu
 
 build=${1:-build}
@@ -18,6 +19,7 @@ large=${4:-}
 splitseq=$build/splitseq
 genmidi=$build/bench/genmidi
 form=${FORM:-}
+tool=${TOOL:-}
 case $form in
 '') program=$splitseq ;;
 direct | routed) program=$build/bench/forward ;;
@@ -26,9 +28,17 @@ direct | routed) program=$build/bench/forward ;;
     exit 1
     ;;
 esac
-for program in "$program" "$genmidi"; do
-    if [ ! -x "$program" ]; then
-        echo "$program not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
+case $tool in
+'') ;;
+mergeseq | chanseq) program=$build/$tool ;;
+*)
+    echo "TOOL is mergeseq or chanseq, not $tool" >&2
+    exit 1
+    ;;
+esac
+for needed in "$program" "$genmidi"; do
+    if [ ! -x "$needed" ]; then
+        echo "$needed not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
         exit 1
     fi
 done
@@ -49,6 +59,10 @@ case $form in
 direct) run="$build/bench/forward $scratch/in.mid $scratch/out/all.mid" ;;
 routed) run="$build/bench/forward -routed $scratch/in.mid $scratch/out/all.mid" ;;
 esac
+if [ -n "$tool" ]; then
+    printf '\001' | dd of="$scratch/in.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
+    run="$program -q -o $scratch/out/all.mid $scratch/in.mid"
+fi
 # shellcheck disable=SC2086 # the words of the command line
 valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" $run 2>"$scratch/log" || {
     cat "$scratch/log" >&2

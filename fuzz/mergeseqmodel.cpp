@@ -48,8 +48,7 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     std::string outpath = dir + "/out.mid";
 
     HeaderModel header(inpath.c_str());
-    bool mergeable =
-        header.readheader() && header.format != 2 && header.ntracks >= 1 && header.ntracks <= 255;
+    bool mergeable = header.readheader() && header.format != 2 && header.ntracks >= 1;
 
     inputname = inpath.c_str();
     quiet = 1;

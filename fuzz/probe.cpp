@@ -108,7 +108,7 @@ public:
         CHECK(message != nullptr && *message != 0, "error without a text");
         errors++;
         // The merger reports each track's fault once, and the track ends there.
-        if (merged_ && this->curtrack_ >= 1 && this->curtrack_ <= 255) {
+        if (merged_ && this->curtrack_ >= 1) {
             CHECK(!faulted_[this->curtrack_], "a second report in a track");
             faulted_[this->curtrack_] = true;
         }
@@ -137,8 +137,7 @@ protected:
             if (merged_) {
                 CHECK(this->curtrack_ >= 1 && this->curtrack_ <= this->ntracks_,
                       "event from no track");
-                CHECK(this->curtrack_ > 255 || !faulted_[this->curtrack_],
-                      "an event of a track after its fault");
+                CHECK(!faulted_[this->curtrack_], "an event of a track after its fault");
             } else {
                 CHECK(intrack_, "event outside a track");
                 CHECK(!(this->flags_ & SmfReader::SKIPEVENTS), "event callback under SKIPEVENTS");
@@ -157,7 +156,7 @@ private:
     bool delivering_ = false;
     uint64_t deltasum_ = 0;  // the sum of the delta times, as the reader's clock must hold it
     int lastprogress_ = -1;
-    bool faulted_[256] = {};  // the merger's tracks that have had their report
+    bool faulted_[65536] = {};  // the merger's tracks that have had their report
 
     // A data pointer must lie inside the window for its whole length, or for a longer item
     // at the start of the reader's own buffer; the recorder reads every byte of it into the

@@ -21,13 +21,22 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       heap_(nullptr),
       outcomes_(nullptr),
       heaplen_(0),
+      blocksize_(MERGEBLOCK),
       refillsize_(WINDOWSIZE),
       damaged_(0) {
     cutevents_ = 0;
 }
 
-// The entries for ntracks_ tracks, 1..MAXTRACKS: the outcomes, and with two tracks or more
-// the merge's; 0 when memory ran out, with nothing held.
+int32_t TrackMerger::blocksize(int ntracks) {
+    if (ntracks <= MERGEMEMORY / MERGEBLOCK)
+        return MERGEBLOCK;
+    // Whole units of the delivery's refill, so that no refill needs two reads of a block.
+    int32_t size = MERGEMEMORY / ntracks / MINBLOCK * MINBLOCK;
+    return size > MINBLOCK ? size : MINBLOCK;
+}
+
+// The entries for ntracks_ tracks, 1 or more: the outcomes, and with two tracks or more the
+// merge's; 0 when memory ran out, with nothing held.
 int TrackMerger::alloctracks() {
     size_t n = (size_t)ntracks_;
     outcomes_ = (TrackOutcome*)calloc(n, sizeof *outcomes_);
@@ -48,7 +57,8 @@ int TrackMerger::alloctracks() {
     // An input held in memory is refilled from there at the same cost: it needs no blocks.
     // Without them, refills are the reader's own.
     if (data_ == nullptr) {
-        blocks_ = (uint8_t*)malloc(n * MERGEBLOCK);
+        blocksize_ = blocksize(ntracks_);
+        blocks_ = (uint8_t*)malloc(n * (size_t)blocksize_);
         blockpos_ = (int32_t*)malloc(n * sizeof *blockpos_);
         blocklen_ = (int16_t*)malloc(n * sizeof *blocklen_);
         if (!blocks_ || !blockpos_ || !blocklen_)
@@ -98,7 +108,7 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
     if (blocks_ == nullptr || curtrack_ < 1 || curtrack_ > ntracks_)
         return SmfReader::fetch(pos, buf, need, room);
     const int i = curtrack_ - 1;
-    uint8_t* block = blocks_ + (size_t)i * MERGEBLOCK;
+    uint8_t* block = blocks_ + (size_t)i * (size_t)blocksize_;
     // winlen_ holds the bytes the refill kept.
     int16_t want = (int16_t)(refillsize_ - winlen_);
     if (want < need)
@@ -110,7 +120,7 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
         int32_t at = pos - blockpos_[i];
         if (at < 0 || at >= blocklen_[i]) {
             blockpos_[i] = pos;
-            blocklen_[i] = readat(pos, block, MERGEBLOCK);
+            blocklen_[i] = readat(pos, block, (int16_t)blocksize_);
             at = 0;
             if (blocklen_[i] == 0)
                 break;
@@ -126,16 +136,16 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
 }
 
 // The merge order: the earlier time first, the lower track at equal times. Indices are
-// below 256, so they fit under the time. A time takes 64 bits itself, so its top 8 bits
-// leave the key; the keys still compare by their difference, which wraps: every track's
-// next time lies at most one delta (below 2^28) after the merge's current time, which no
-// key is earlier than, so two keys differ by less than 2^36 and the sign of their
-// difference gives the order.
-static uint64_t mergekey(uint64_t time, int track) { return time << 8 | (uint64_t)track; }
+// below 65536, so they fit in the 16 bits under the time. A time takes 64 bits itself, so
+// its top 16 bits leave the key; the keys still compare by their difference, which wraps:
+// every track's next time lies at most one delta (below 2^28) after the merge's current
+// time, which no key is earlier than, so two keys differ by less than 2^44 and the sign of
+// their difference gives the order.
+static uint64_t mergekey(uint64_t time, int track) { return time << 16 | (uint64_t)track; }
 static bool before(uint64_t a, uint64_t b) { return (int64_t)(a - b) < 0; }
 
 // Moves the entry at index at down the heap until no child comes before it.
-void TrackMerger::siftdown(int16_t at) {
+void TrackMerger::siftdown(int32_t at) {
     const uint64_t key = heap_[at];
     for (;;) {
         int child = 2 * at + 1;
@@ -146,7 +156,7 @@ void TrackMerger::siftdown(int16_t at) {
         if (!before(heap_[child], key))
             break;
         heap_[at] = heap_[child];
-        at = (int16_t)child;
+        at = child;
     }
     heap_[at] = key;
 }
@@ -188,10 +198,6 @@ int TrackMerger::run() {
         return 0;
     if (ntracks_ == 0) {
         fault("no tracks to merge");
-        return 0;
-    }
-    if (ntracks_ > MAXTRACKS) {
-        fault("too many tracks to merge");
         return 0;
     }
     if (!alloctracks())
@@ -307,7 +313,7 @@ void TrackMerger::deliver(int64_t total) {
         if (!finished_[i])
             heap_[heaplen_++] = mergekey(nexttime_[i], i);
     }
-    for (int16_t at = (int16_t)(heaplen_ / 2 - 1); at >= 0; at--)
+    for (int32_t at = heaplen_ / 2 - 1; at >= 0; at--)
         siftdown(at);
 
     ticks_ = 0;
@@ -317,7 +323,7 @@ void TrackMerger::deliver(int64_t total) {
     while (heaplen_ > 0) {
         // The track first in the merge order; a new time gets its one deltatime(), which is
         // at most one delta of that track (see the header).
-        const int i = (int)(heap_[0] & 0xFF);
+        const int i = (int)(heap_[0] & 0xFFFF);
         curtrack_ = (uint16_t)(i + 1);
         if (!started || nexttime_[i] != now) {
             started = true;

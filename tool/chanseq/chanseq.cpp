@@ -95,7 +95,7 @@ ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
 ChannelSorter::~ChannelSorter() { releasetracks(); }
 
 int ChannelSorter::header(int format, int ntracks, int division) {
-    if (refusemerged(format, ntracks, "chanseq takes"))
+    if (refusemerged(format, ntracks))
         return 0;
     // Every channel gets its track now, since a delta must reach a track from the start;
     // one that stays unused is left out at the end. Made before the output, so that a

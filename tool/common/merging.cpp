@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-int refusemerged(int format, int ntracks, const char* takes) {
+int refusemerged(int format, int ntracks) {
     if (format == 2) {
         showlabel(stderr);
         fputs(
@@ -14,12 +14,6 @@ int refusemerged(int format, int ntracks, const char* takes) {
     if (ntracks == 0) {
         showlabel(stderr);
         fputs("This file has no tracks.\n", stderr);
-        return 1;
-    }
-    if (ntracks > TrackMerger::MAXTRACKS) {
-        showlabel(stderr);
-        fprintf(stderr, "This file has %d tracks; %s at most %d.\n", ntracks, takes,
-                TrackMerger::MAXTRACKS);
         return 1;
     }
     return 0;

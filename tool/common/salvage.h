@@ -6,6 +6,7 @@
 #define SEQTOOL_SALVAGE_H
 
 #include <cstdio>
+#include <vector>
 
 #include "tool/common/reader.h"
 
@@ -36,8 +37,11 @@ public:
 
     // Keeps the first fault of its track, or of the header for track 0, for report().
     int error(const char* message) override {
-        // curtrack_ is 0 in the header and at most MAXTRACKS once header() accepted the count.
-        int track = this->curtrack_ <= TrackMerger::MAXTRACKS ? this->curtrack_ : 0;
+        // curtrack_ is 0 in the header and names a track of the header's count after it.
+        int track = this->curtrack_;
+        // An entry per track from the first fault on: an input read without one takes none.
+        if (faults_.size() <= (size_t)track)
+            faults_.resize((size_t)(track > this->ntracks_ ? track : this->ntracks_) + 1);
         // The first report names the fault; a later one in the same track is the same fault
         // met again or one that follows from it (the end of the input read by two stages, a
         // chunk missing after it), but it comes where the track was read to.
@@ -55,7 +59,7 @@ public:
 
     // The tools start their own output tracks, so an input track's start is not forwarded.
     int trackstart(int track, uint32_t length, int channel) override {
-        announced_ = (int16_t)track;
+        announced_ = track;
         return TrackMerger::trackstart(track, length, channel);
     }
 
@@ -101,7 +105,7 @@ protected:
     // 1 while the current event belongs to a track that has met its fault: a tool's own
     // overrides of the events above leave it out too.
     int pastfault() const {
-        return this->curtrack_ >= 1 && this->curtrack_ <= TrackMerger::MAXTRACKS &&
+        return this->curtrack_ >= 1 && (size_t)this->curtrack_ < faults_.size() &&
                faults_[this->curtrack_].ended;
     }
 
@@ -133,19 +137,23 @@ private:
         uint8_t set;
         uint8_t ended;  // met after the track's trackstart(): no more of it is read
     };
-    Fault faults_[TrackMerger::MAXTRACKS + 1] = {};
-    int16_t announced_ = 0;  // the last track that had its trackstart()
+    // Indexed by track, 0 the header; empty until the first fault, then one per track.
+    std::vector<Fault> faults_;
+    int announced_ = 0;  // the last track that had its trackstart()
     LeftOutEvents leftout_;
 
     // The faults in track order, then one line of what was kept: the tracks read to their
     // end, how far each damaged one was read, and those the merge never found (see the man
     // pages' DIAGNOSTICS). 1 when there was any fault.
     int report() {
+        if (faults_.empty())
+            return 0;
         if (faults_[0].set) {
             fprintf(stderr, "%s: %s\n", inputname, faults_[0].text);
             return 1;
         }
-        const int count = this->ntracks_ <= TrackMerger::MAXTRACKS ? this->ntracks_ : 0;
+        // Every track has its entry, since a track's fault comes after header() set the count.
+        const int count = this->ntracks_;
         int whole = 0, damaged = 0;
         for (int t = 1; t <= count; t++) {
             if (faults_[t].set) {
