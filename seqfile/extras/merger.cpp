@@ -120,7 +120,7 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
         int32_t at = pos - blockpos_[i];
         if (at < 0 || at >= blocklen_[i]) {
             blockpos_[i] = pos;
-            blocklen_[i] = readat(pos, block, (int16_t)blocksize_);
+            blocklen_[i] = readscattered(pos, block, (int16_t)blocksize_);
             at = 0;
             if (blocklen_[i] == 0)
                 break;
