@@ -1,7 +1,7 @@
 // forward: copies every track of a generated input into one file through SmfForwarder, in
 // the direct form or, with -routed, in the routed form, so that instructions.sh can count
 // what the routed form's lookup and settime() cost per event against the direct form's
-// deltatime().
+// deltatime(). Both are bound (SmfBound), as the tools are.
 #include <cstdio>
 #include <cstring>
 
@@ -22,7 +22,7 @@ public:
 
 template <bool DIRECT>
 static int forward(const char* in, SmfWriter& out) {
-    Forward<DIRECT> reader(in);
+    SmfBound<Forward<DIRECT>> reader(in);
     if (reader.getfile() == nullptr) {
         perror(in);
         return 1;

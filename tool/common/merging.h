@@ -68,10 +68,11 @@ private:
 };
 
 // The ToolRun of a tool whose reader is Tool, a MergingTool: Tool on inputname, read from
-// in unless in is null, into output. Returns the exit status.
+// in unless in is null, into output, with its decoder bound, since the tools' callbacks keep
+// the contract of a callback inside a run. Returns the exit status.
 template <class Tool>
 int runmerging(FILE* in, const char* output) {
-    Tool tool(inputname, output, in);
+    SmfBound<Tool> tool(inputname, output, in);
     return tool.convert();
 }
 

@@ -113,10 +113,11 @@ int TrackSplitter::split() {
 int runsplitter() {
     if (!checkinputname(inputname))
         return 1;
+    // Both keep the contract of a callback inside a run, so their decoder is bound.
     if (tempomap) {
-        TempoSplitter splitter(inputname);
+        SmfBound<TempoSplitter> splitter(inputname);
         return splitter.split();
     }
-    TrackSplitter splitter(inputname);
+    SmfBound<TrackSplitter> splitter(inputname);
     return splitter.split();
 }
