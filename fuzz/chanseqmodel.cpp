@@ -166,7 +166,7 @@ void fuzzchanseq(const uint8_t* data, size_t size) {
     quiet = 1;
     int status = 1;
     {
-        FuzzSorter sorter(inpath.c_str(), outpath.c_str());
+        SmfBound<FuzzSorter> sorter(inpath.c_str(), outpath.c_str());
         try {
             status = sorter.convert();
         } catch (const Stop& stop) {

@@ -56,7 +56,7 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     CHECK(in != nullptr, "cannot open the scratch input");
     int status = 1;
     {
-        FuzzMerger merger(inpath.c_str(), outpath.c_str(), in);
+        SmfBound<FuzzMerger> merger(inpath.c_str(), outpath.c_str(), in);
         try {
             status = merger.convert();
         } catch (const Stop& stop) {

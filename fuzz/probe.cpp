@@ -235,8 +235,33 @@ static std::string readerlog(const uint8_t* data, size_t size, uint16_t flags, u
            std::to_string(reader.geteventpos()) + "\n";
 }
 
+// The callbacks of Reader, each with its arguments, but none of the fields that a run of the
+// bound decoder brings up to date only at its end; geteventpos() once run() returned.
+template <class Reader>
+static std::string calllog(const uint8_t* data, size_t size, uint16_t flags) {
+    MemStream in(data, size);
+    if (in.get() == nullptr)
+        return "no stream";
+    Reader reader(nullptr, in.get(), 0);
+    reader.showprogress = true;
+    reader.setflags(flags);
+    int result = reader.run();
+    return reader.log + "result " + std::to_string(result) + " @" +
+           std::to_string(reader.geteventpos()) + "\n";
+}
+
+// The bound decoder delivers what the plain one does.
+template <class Base>
+static void checkbound(const uint8_t* data, size_t size, uint16_t flags) {
+    std::string plain = calllog<Recorder<Base>>(data, size, flags);
+    std::string bound = calllog<SmfBound<Recorder<Base>>>(data, size, flags);
+    CHECK(plain == bound,
+          "the bound decoder reads differently:\n" + plain + "--- bound:\n" + bound);
+}
+
 void fuzzreader(const uint8_t* data, size_t size) {
     for (uint16_t flags : flagsets) {
+        checkbound<SmfReader>(data, size, flags);
         std::string streamed = readerlog(data, size, flags, 0);
         if (size > 0 && size <= MAXLOAD) {
             std::string loaded = readerlog(data, size, flags, 1);
@@ -273,6 +298,7 @@ void fuzzmerger(const uint8_t* data, size_t size) {
     for (uint16_t flags : flagsets) {
         if (flags & SmfReader::SKIPEVENTS)
             continue;
+        checkbound<TrackMerger>(data, size, flags);
         std::string streamed = mergerlog(data, size, flags, 0);
         if (size > 0 && size <= MAXLOAD) {
             std::string loaded = mergerlog(data, size, flags, 1);

@@ -48,7 +48,7 @@ protected:
 // file of a track that reading left open.
 template <class Splitter>
 void runsplit(const std::string& inpath) {
-    FuzzSplitter<Splitter> splitter(inpath.c_str());
+    SmfBound<FuzzSplitter<Splitter>> splitter(inpath.c_str());
     try {
         splitter.run();
     } catch (const Stop&) {
