@@ -132,7 +132,7 @@ protected:
     void line(const std::string& text, bool event) override {
         if (event) {
             CHECK(this->winpos_ >= 0 && this->winlen_ >= 0 &&
-                      this->winpos_ + this->winlen_ <= WINDOWSIZE,
+                      this->winpos_ + this->winlen_ <= this->winsize_,
                   "window bounds broken");
             if (merged_) {
                 CHECK(this->curtrack_ >= 1 && this->curtrack_ <= this->ntracks_,
@@ -170,8 +170,8 @@ private:
                   "long data outside the reader's buffer");
             return;
         }
-        const uint8_t* begin = this->window_;
-        CHECK(data >= begin && data + length <= begin + WINDOWSIZE, "data outside the window");
+        const uint8_t* begin = this->winstore_;
+        CHECK(data >= begin && data + length <= begin + this->winsize_, "data outside the window");
     }
     // Whether the data start with a complete count of the bytes after it.
     static bool countsitself(int32_t length, const uint8_t* data) {

@@ -68,6 +68,9 @@ int TrackMerger::alloctracks() {
 }
 
 void TrackMerger::freeblocks() {
+    // The window must not stay in a block that goes.
+    if (winstore_ != window_)
+        lendwindow(nullptr, 0, 0, 0, filepos_);
     free(blocks_);
     free(blockpos_);
     free(blocklen_);
@@ -101,10 +104,14 @@ int TrackMerger::trackstart(int, uint32_t, int) { return 1; }
 
 int TrackMerger::trackend(int) { return 1; }
 
-// As the reader's fetch(), but from the track's block, which is read again only for bytes
-// it does not hold; and no more than the window needs to hold refillsize_ bytes, or need.
-// A read of the input that comes up short ends the refill as it ends the reader's.
+// With the track's block lent as the window, the refill reads the input into the block
+// itself. Otherwise as the reader's fetch(), but from the track's block, which is read again
+// only for bytes it does not hold; and no more than the window needs to hold refillsize_
+// bytes, or need. A read of the input that comes up short ends the refill as it ends the
+// reader's.
 int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room) {
+    if (winstore_ != window_)
+        return readscattered(pos, buf, room);
     if (blocks_ == nullptr || curtrack_ < 1 || curtrack_ > ntracks_)
         return SmfReader::fetch(pos, buf, need, room);
     const int i = curtrack_ - 1;
@@ -190,7 +197,7 @@ int TrackMerger::run() {
     // reader's does.
     freetracks();
     refillsize_ = WINDOWSIZE;
-    dropwindow(0);
+    lendwindow(nullptr, 0, 0, 0, 0);
     eventpos_ = 0;
     progress_ = -1;
     damaged_ = 0;
@@ -320,11 +327,25 @@ void TrackMerger::deliver(int64_t total) {
     uint64_t now = 0;
     bool started = false;
     int untilprogress = 0;
+    // Blocks of a window or more are lent to the reader as its window while their track is
+    // read, so that a switch of track moves no bytes: the leaving track's block keeps where
+    // its bytes start and how many it holds. Smaller ones refill the reader's own window.
+    const bool lend = blocks_ != nullptr && blocksize_ >= WINDOWSIZE;
+    int lent = -1;
     while (heaplen_ > 0) {
         // The track first in the merge order; a new time gets its one deltatime(), which is
         // at most one delta of that track (see the header).
         const int i = (int)(heap_[0] & 0xFFFF);
         curtrack_ = (uint16_t)(i + 1);
+        if (lend && i != lent) {
+            if (lent >= 0) {
+                blockpos_[lent] = filepos_ - winpos_;
+                blocklen_[lent] = (int16_t)(winpos_ + winlen_);
+            }
+            lendwindow(blocks_ + (size_t)i * (size_t)blocksize_, (int16_t)blocksize_,
+                       blockpos_[i], blocklen_[i], nextpos_[i]);
+            lent = i;
+        }
         if (!started || nexttime_[i] != now) {
             started = true;
             now = nexttime_[i];
@@ -377,6 +398,8 @@ void TrackMerger::deliver(int64_t total) {
         if (heaplen_ > 0)
             siftdown(0);
     }
+    if (lend)
+        lendwindow(nullptr, 0, 0, 0, filepos_);
 }
 
 // Track index i met a fault, reported unless a stage stopped without a report: it has no

@@ -16,6 +16,8 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
       ntracks_(0),
       unitsperbeat_(0),
       curtrack_(0),
+      winstore_(window_),
+      winsize_(WINDOWSIZE),
       winlen_(0),
       winpos_(0),
       trackchannel_(-1),
@@ -41,14 +43,15 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
 
 SmfReader::~SmfReader() { free(longdata_); }
 
-// Every input byte the reader uses passes through peek(); nothing else reads window_, and
-// only refill() fills it, with what fetch() supplies. Every byte it takes is taken by
+// Every input byte the reader uses passes through peek(); nothing else reads the window
+// (window_, or the store lendwindow() lent), and only refill() fills it, with what fetch()
+// supplies. Every byte it takes is taken by
 // consume(), from read() and from the fast paths that decode what peek() returned. A
 // refill brings at least what was asked, fewer only where the input ends, so an item of up
 // to WINDOWSIZE bytes is always contiguous; the reader's own fetch() brings a whole window.
 const uint8_t* SmfReader::peek(int16_t count) {
     if (count > 0 && count <= winlen_)
-        return window_ + winpos_;
+        return winstore_ + winpos_;
     if (count <= 0 || count > WINDOWSIZE)
         return nullptr;
     return refill(count);
@@ -59,14 +62,15 @@ const uint8_t* SmfReader::peek(int16_t count) {
 // window in a few instructions.
 [[gnu::noinline]] const uint8_t* SmfReader::refill(int16_t count) {
     if (winlen_ > 0)
-        memmove(window_, window_ + winpos_, (size_t)winlen_);
+        memmove(winstore_, winstore_ + winpos_, (size_t)winlen_);
     winpos_ = 0;
-    const int16_t room = (int16_t)(WINDOWSIZE - winlen_);
+    const int16_t room = (int16_t)(winsize_ - winlen_);
     // The kept bytes lie inside the input, so filepos_ + winlen_ cannot pass its size.
-    int16_t got = fetch(filepos_ + winlen_, window_ + winlen_, (int16_t)(count - winlen_), room);
+    int16_t got =
+        fetch(filepos_ + winlen_, winstore_ + winlen_, (int16_t)(count - winlen_), room);
     SEQFILE_REQUIRE(got >= 0 && got <= room);
     winlen_ = (int16_t)(winlen_ + got);
-    return winlen_ >= count ? window_ : nullptr;
+    return winlen_ >= count ? winstore_ : nullptr;
 }
 
 int16_t SmfReader::fetch(int32_t pos, uint8_t* buf, int16_t, int16_t room) {
@@ -78,6 +82,27 @@ void SmfReader::dropwindow(int32_t position) {
     winlen_ = 0;
     winpos_ = 0;
     filepos_ = position;
+}
+
+void SmfReader::lendwindow(uint8_t* store, int16_t size, int32_t base, int16_t held,
+                           int32_t position) {
+    SEQFILE_REQUIRE(position >= 0);
+    if (store == nullptr) {
+        winstore_ = window_;
+        winsize_ = WINDOWSIZE;
+        dropwindow(position);
+        return;
+    }
+    SEQFILE_REQUIRE(size >= WINDOWSIZE && held >= 0 && held <= size);
+    winstore_ = store;
+    winsize_ = size;
+    if (position >= base && (int64_t)position <= (int64_t)base + held) {
+        winpos_ = (int16_t)(position - base);
+        winlen_ = (int16_t)(held - winpos_);
+        filepos_ = position;
+    } else {
+        dropwindow(position);
+    }
 }
 
 const uint8_t* SmfReader::read(int32_t count) {
