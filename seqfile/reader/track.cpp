@@ -38,13 +38,96 @@ int SmfReader::readtrack(int track) { return decodetrack<SmfReader, false>(*this
 // report and without stopping anything, and the reading of the track meets it in turn.
 int16_t SmfReader::scanchannel(uint32_t length) {
     int16_t n = (uint32_t)winlen_ < length ? winlen_ : (int16_t)length;
-    if (peek(n) == nullptr)
+    const uint8_t* shown = peek(n);
+    if (shown == nullptr)
         return -1;
     int32_t saved = filepos_;
     int32_t limit = filepos_ + n;
     int32_t end = addpos(filepos_, length);
     int16_t last = -1;
     int16_t result = -1;
+    // The items that lie whole in the n bytes shown are walked there, each as the loop below
+    // takes it; that loop goes on from the first that does not, or that is a sysex or an
+    // escape, which it frames. found is 1 when the walk reached the scan's result.
+    int16_t walked = 0;
+    bool found = false;
+    while (walked < n) {
+        int16_t at = walked;
+        int16_t used = 0;
+        while (used < VARLENSIZE && at < n && shown[at] >= 0x80) {
+            at++;
+            used++;
+        }
+        // A delta ends at its first byte below 0x80, or after VARLENSIZE bytes.
+        if (used < VARLENSIZE) {
+            if (at >= n)
+                break;
+            at++;
+        }
+        if (at >= n)
+            break;
+        int16_t status = shown[at];
+        if (status < 0x80 && last >= 0)
+            status = last;
+        else
+            at++;
+        if (status < 0x80) {  // a data byte with no running status
+            found = true;
+            break;
+        }
+        int32_t skip = 0;
+        int ch = -1;
+        if (status < 0xF0) {
+            ch = status & 0x0F;
+            skip = databytes(status);
+        } else if (status == 0xFF) {
+            if (at >= n)
+                break;
+            at++;  // the type
+            uint32_t len = 0;
+            int16_t k = 0;
+            while (k < VARLENSIZE && at + k < n) {
+                len = len << 7 | (uint32_t)(shown[at + k] & 0x7F);
+                if (shown[at + k++] < 0x80)
+                    break;
+            }
+            if (k == 0 || (shown[at + k - 1] >= 0x80 && k < VARLENSIZE))
+                break;  // the length runs past the shown bytes
+            at = (int16_t)(at + k);
+            if (len > WINDOWSIZE) {
+                found = true;
+                break;
+            }
+            skip = (int32_t)len;
+        } else if (status == 0xF2 || status == 0xF3) {
+            skip = status == 0xF2 ? 2 : 1;
+        } else if (status == 0xF0 || status == 0xF7) {
+            break;
+        } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB &&
+                   status != 0xFC && status != 0xFE) {
+            found = true;
+            break;
+        }
+        if (at + skip > n)
+            break;
+        walked = (int16_t)(at + skip);
+        if (status < 0xF0)
+            last = status;
+        if (ch >= 0) {
+            if (result < 0) {
+                result = (int16_t)ch;
+            } else if (ch != result) {
+                result = -2;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (found) {
+        seek(saved);
+        return result;
+    }
+    consume(walked);
     while (filepos_ < limit) {
         int ch = -1;
         uint32_t unused;
