@@ -342,8 +342,8 @@ void TrackMerger::deliver(int64_t total) {
                 blockpos_[lent] = filepos_ - winpos_;
                 blocklen_[lent] = (int16_t)(winpos_ + winlen_);
             }
-            lendwindow(blocks_ + (size_t)i * (size_t)blocksize_, (int16_t)blocksize_,
-                       blockpos_[i], blocklen_[i], nextpos_[i]);
+            lendwindow(blocks_ + (size_t)i * (size_t)blocksize_, (int16_t)blocksize_, blockpos_[i],
+                       blocklen_[i], nextpos_[i]);
             lent = i;
         }
         if (!started || nexttime_[i] != now) {
