@@ -66,8 +66,7 @@ const uint8_t* SmfReader::peek(int16_t count) {
     winpos_ = 0;
     const int16_t room = (int16_t)(winsize_ - winlen_);
     // The kept bytes lie inside the input, so filepos_ + winlen_ cannot pass its size.
-    int16_t got =
-        fetch(filepos_ + winlen_, winstore_ + winlen_, (int16_t)(count - winlen_), room);
+    int16_t got = fetch(filepos_ + winlen_, winstore_ + winlen_, (int16_t)(count - winlen_), room);
     SEQFILE_REQUIRE(got >= 0 && got <= room);
     winlen_ = (int16_t)(winlen_ + got);
     return winlen_ >= count ? winstore_ : nullptr;
