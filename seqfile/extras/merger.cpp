@@ -142,13 +142,12 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
     return got;
 }
 
-// The merge order: the earlier time first, the lower track at equal times. Indices are
-// below 65536, so they fit in the 16 bits under the time. A time takes 64 bits itself, so
-// its top 16 bits leave the key; the keys still compare by their difference, which wraps:
-// every track's next time lies at most one delta (below 2^28) after the merge's current
-// time, which no key is earlier than, so two keys differ by less than 2^44 and the sign of
-// their difference gives the order.
-static uint64_t mergekey(uint64_t time, int track) { return time << 16 | (uint64_t)track; }
+// The merge order of mergekey(): the earlier time first, the lower track at equal times. Indices
+// are below 65536, so they fit in the 16 bits under the time. A time takes 64 bits itself, so its
+// top 16 bits leave the key; the keys still compare by their difference, which wraps: every track's
+// next time lies at most one delta (below 2^28) after the merge's current time, which no key is
+// earlier than, so two keys differ by less than 2^44 and the sign of their difference gives the
+// order.
 static bool before(uint64_t a, uint64_t b) { return (int64_t)(a - b) < 0; }
 
 // Moves the entry at index at down the heap until no child comes before it.
@@ -309,98 +308,9 @@ int TrackMerger::locate(int64_t& total) {
     return count;
 }
 
-// The merge itself, from the first delta of each track located.
-void TrackMerger::deliver(int64_t total) {
-    const int32_t size = getsize();
-    // The delivery looks at no more of the window than each item needs: a refill after a
-    // switch of track brings a few events, not a whole window.
-    refillsize_ = 64;
-    heaplen_ = 0;
-    for (int i = 0; i < ntracks_; i++) {
-        if (!finished_[i])
-            heap_[heaplen_++] = mergekey(nexttime_[i], i);
-    }
-    for (int32_t at = heaplen_ / 2 - 1; at >= 0; at--)
-        siftdown(at);
-
-    ticks_ = 0;
-    uint64_t now = 0;
-    bool started = false;
-    int untilprogress = 0;
-    // Blocks of a window or more are lent to the reader as its window while their track is
-    // read, so that a switch of track moves no bytes: the leaving track's block keeps where
-    // its bytes start and how many it holds. Smaller ones refill the reader's own window.
-    const bool lend = blocks_ != nullptr && blocksize_ >= WINDOWSIZE;
-    int lent = -1;
-    while (heaplen_ > 0) {
-        // The track first in the merge order; a new time gets its one deltatime(), which is
-        // at most one delta of that track (see the header).
-        const int i = (int)(heap_[0] & 0xFFFF);
-        curtrack_ = (uint16_t)(i + 1);
-        if (lend && i != lent) {
-            if (lent >= 0) {
-                blockpos_[lent] = filepos_ - winpos_;
-                blocklen_[lent] = (int16_t)(winpos_ + winlen_);
-            }
-            lendwindow(blocks_ + (size_t)i * (size_t)blocksize_, (int16_t)blocksize_, blockpos_[i],
-                       blocklen_[i], nextpos_[i]);
-            lent = i;
-        }
-        if (!started || nexttime_[i] != now) {
-            started = true;
-            now = nexttime_[i];
-            if (untilprogress-- == 0) {
-                untilprogress = PROGRESSSTRIDE - 1;
-                reportprogress(total);
-            }
-            uint32_t delta = (uint32_t)(now - ticks_);
-            deltatime(delta);
-            advancemstime(delta, mstime_, msremainder_);
-        }
-        while (!finished_[i] && nexttime_[i] == now) {
-            const uint32_t faults = faults_;
-            runningstatus_ = savedstatus_[i];
-            seek(nextpos_[i]);
-            ticks_ = now;
-            // An event that could not be decoded, or inside which the input ended, has been
-            // reported: the track ends with the events before it, and the others go on.
-            if (readevent(chunkend_[i]) < 1 || stop_) {
-                endtrack(i, faults);
-                continue;
-            }
-            if (filepos_ >= chunkend_[i]) {
-                // A meta event's skip can pass the end of the input unread; a chunk that
-                // runs past it is no more whole than one whose bytes ran out.
-                if (size >= 0 && chunkend_[i] > size) {
-                    fault("unexpected end of file");
-                    endtrack(i, faults);
-                } else {
-                    finished_[i] = 1;
-                }
-                continue;
-            }
-            savedstatus_[i] = runningstatus_;
-            uint32_t delta = readvarlen();
-            if (stop_) {
-                endtrack(i, faults);
-                continue;
-            }
-            if (delta >= LARGEPAUSE)
-                warning("Unrealistic large pause found");
-            nexttime_[i] += delta;
-            nextpos_[i] = filepos_;
-        }
-        // Its next event is later than now, or it has none: it moves down or leaves.
-        if (finished_[i])
-            heap_[0] = heap_[--heaplen_];
-        else
-            heap_[0] = mergekey(nexttime_[i], i);
-        if (heaplen_ > 0)
-            siftdown(0);
-    }
-    if (lend)
-        lendwindow(nullptr, 0, 0, 0, filepos_);
-}
+// The plain path of the delivery, through the virtual table; SmfBound has the same loop
+// bound to its final type.
+void TrackMerger::deliver(int64_t total) { deliverwith(*this, total); }
 
 // Track index i met a fault, reported unless a stage stopped without a report: it has no
 // event left, and the reader reads on for the other tracks.

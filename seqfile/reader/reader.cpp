@@ -43,20 +43,6 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
 
 SmfReader::~SmfReader() { free(longdata_); }
 
-// Every input byte the reader uses passes through peek(); nothing else reads the window
-// (window_, or the store lendwindow() lent), and only refill() fills it, with what fetch()
-// supplies. Every byte it takes is taken by
-// consume(), from read() and from the fast paths that decode what peek() returned. A
-// refill brings at least what was asked, fewer only where the input ends, so an item of up
-// to WINDOWSIZE bytes is always contiguous; the reader's own fetch() brings a whole window.
-const uint8_t* SmfReader::peek(int16_t count) {
-    if (count > 0 && count <= winlen_)
-        return winstore_ + winpos_;
-    if (count <= 0 || count > WINDOWSIZE)
-        return nullptr;
-    return refill(count);
-}
-
 // The unread bytes move to the front and only what follows them is fetched: reading them
 // again would cost a seek of the stream. Out of line, so that peek() answers from the
 // window in a few instructions.
@@ -81,27 +67,6 @@ void SmfReader::dropwindow(int32_t position) {
     winlen_ = 0;
     winpos_ = 0;
     filepos_ = position;
-}
-
-void SmfReader::lendwindow(uint8_t* store, int16_t size, int32_t base, int16_t held,
-                           int32_t position) {
-    SEQFILE_REQUIRE(position >= 0);
-    if (store == nullptr) {
-        winstore_ = window_;
-        winsize_ = WINDOWSIZE;
-        dropwindow(position);
-        return;
-    }
-    SEQFILE_REQUIRE(size >= WINDOWSIZE && held >= 0 && held <= size);
-    winstore_ = store;
-    winsize_ = size;
-    if (position >= base && (int64_t)position <= (int64_t)base + held) {
-        winpos_ = (int16_t)(position - base);
-        winlen_ = (int16_t)(held - winpos_);
-        filepos_ = position;
-    } else {
-        dropwindow(position);
-    }
 }
 
 const uint8_t* SmfReader::read(int32_t count) {
