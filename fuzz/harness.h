@@ -26,6 +26,17 @@ void fuzzmerge(const uint8_t* data, size_t size);
 // channel each.
 void fuzzchanseq(const uint8_t* data, size_t size);
 
+// dumpseq over the bytes as an input file, in both forms; a file that the plain reader reads
+// without a fault must come back byte for byte from undumpseq of its text.
+void fuzzdump(const uint8_t* data, size_t size);
+// undumpseq over the bytes as a text, in both forms: a fault refused with its line, or a
+// file that the plain reader reads without a fault and that dumpseq dumps whole.
+void fuzzundump(const uint8_t* data, size_t size);
+// infoseq's report of the bytes as an input file in a scratch folder, read from the file and
+// again with the whole input loaded: both the same, the JSON form one line of valid JSON
+// whose status agrees with the facts, and the facts in agreement with each other.
+void fuzzinfoseq(const uint8_t* data, size_t size);
+
 // Names the input in finding reports (the replay runner passes the file name).
 void setinputname(const char* name);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus into fuzz/corpus: small valid and damaged files, each a start
-from which the fuzzer reaches one area of the reader, the splitter or the merger."""
+from which the fuzzer reaches one area of the reader, the splitter or the merger, and two
+texts for undumpseq, one of each form."""
 import os
 
 
@@ -69,6 +70,70 @@ seeds = {
         " 60 FF 58 04 06 03 18 08 81 00 FF 51 03 0B 71 B0 " + EOT) +  # 6/8, 750000
     track("00 C1 06 30 91 40 64 30 40 00 30 43 64 81 00 43 00 " + EOT) + track("83 00 " + EOT),
 }
+
+# Every item and mark of the text form, and the CSV form's records, for undumpseq.
+seeds["seqtext.txt"] = """seqtext 1
+lead 52494646
+header 1 96
+headerdata ABCD
+chunk "XFIH"
+chunkdata 0102
+1 track
+1 0 track-name "A\\"\\\\\\x0A"
+1 0 tempo 500000
+1 0 time-signature 6 8 24 8
+1 0 key-signature -3 minor
+1 0 smpte-offset 1 2 3 4 5
+1 0 sequence-number 5
+1 0 channel-prefix 10
+1 0 port 7
+1 0 sequencer-specific 0041
+1 0 meta 60 AA
+1 0 program 1 5
+1 0 note-on 1 60 c4 64
+1 16 note-on 1 60 c4 0
+1 16 note-on 1 62 d4 64 status
+1 16 text "A" length=8001
+1 16 note-on 1 60 c4 64 running
+1 16 note-off 1 60 c4 64 delta=8000
+1 16 key-pressure 2 60 c4 5
+1 16 control 2 7 100
+1 16 channel-pressure 2 32
+1 16 pitch-bend 2 8192
+1 16 raw 90 C864
+1 16 song-position 257
+1 16 song-select 5
+1 16 tune-request
+1 16 clock
+1 16 sysex 7E7F0901F7
+1 16 sysex 431200
+1 16 escape 43F7
+1 16 sysex 4142F7 count=02
+1 16 sysex 41F7 count=04
+1 16 sysex 05F7 count=81828384
+1 96 end-of-track delta=80808080
+1 end
+2 track
+2 end
+trailing 0011
+""".encode()
+seeds["midicsv.csv"] = b"""0, 0, Header, 1, 1, 96
+1, 0, Start_track
+1, 0, Title_t, \"\"\"A\\\\\\012\"
+1, 0, Time_signature, 6, 3, 24, 8
+1, 0, Key_signature, -3, "minor"
+1, 0, Tempo, 500000
+1, 0, Program_c, 0, 5
+1, 0, Note_on_c, 0, 60, 64
+1, 96, Note_off_c, 0, 60, 0
+1, 96, Pitch_bend_c, 0, 8192
+1, 96, System_exclusive, 3, 67, 18, 247
+1, 96, System_exclusive_packet, 2, 67, 247
+1, 96, Unknown_meta_event, 96, 1, 170
+1, 96, Sequencer_specific, 1, 65
+1, 96, End_track
+0, 0, End_of_file
+"""
 
 # The split target takes an input with an odd byte sum with -tempomap.
 assert sum(seeds["tempomap.mid"]) % 2 == 1

@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
         fuzzsplit(bytes.data(), bytes.size());
         fuzzmerge(bytes.data(), bytes.size());
         fuzzchanseq(bytes.data(), bytes.size());
+        fuzzdump(bytes.data(), bytes.size());
+        fuzzundump(bytes.data(), bytes.size());
+        fuzzinfoseq(bytes.data(), bytes.size());
     }
     printf("replayed %zu inputs\n", paths.size());
     return paths.empty() ? 2 : 0;

@@ -22,6 +22,7 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       outcomes_(nullptr),
       heaplen_(0),
       blocksize_(MERGEBLOCK),
+      maxtracks_(MAXTRACKS),
       refillsize_(WINDOWSIZE),
       damaged_(0) {
     cutevents_ = 0;
@@ -35,8 +36,13 @@ int32_t TrackMerger::blocksize(int ntracks) {
     return size > MINBLOCK ? size : MINBLOCK;
 }
 
-// The entries for ntracks_ tracks, 1 or more: the outcomes, and with two tracks or more the
-// merge's; 0 when memory ran out, with nothing held.
+void TrackMerger::setmaxtracks(int count) {
+    SEQFILE_REQUIRE(count >= 1 && count <= 65535);
+    maxtracks_ = (uint16_t)count;
+}
+
+// The entries for ntracks_ tracks, 1..maxtracks_: the outcomes, and with two tracks or more
+// the merge's; 0 when memory ran out, with nothing held.
 int TrackMerger::alloctracks() {
     size_t n = (size_t)ntracks_;
     outcomes_ = (TrackOutcome*)calloc(n, sizeof *outcomes_);
@@ -142,12 +148,12 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
     return got;
 }
 
-// The merge order of mergekey(): the earlier time first, the lower track at equal times. Indices
-// are below 65536, so they fit in the 16 bits under the time. A time takes 64 bits itself, so its
-// top 16 bits leave the key; the keys still compare by their difference, which wraps: every track's
-// next time lies at most one delta (below 2^28) after the merge's current time, which no key is
-// earlier than, so two keys differ by less than 2^44 and the sign of their difference gives the
-// order.
+// The merge order of mergekey(): the earlier time first, the lower track at equal times.
+// Indices are below 65536, so they fit in the 16 bits under the time. A time takes 64 bits
+// itself, so its top 16 bits leave the key; the keys still compare by their difference,
+// which wraps: every track's next time lies at most one delta (below 2^28) after the
+// merge's current time, which no key is earlier than, so two keys differ by less than 2^44
+// and the sign of their difference gives the order.
 static bool before(uint64_t a, uint64_t b) { return (int64_t)(a - b) < 0; }
 
 // Moves the entry at index at down the heap until no child comes before it.
@@ -204,6 +210,10 @@ int TrackMerger::run() {
         return 0;
     if (ntracks_ == 0) {
         fault("no tracks to merge");
+        return 0;
+    }
+    if (ntracks_ > maxtracks_) {
+        fault("too many tracks to merge");
         return 0;
     }
     if (!alloctracks())

@@ -26,6 +26,7 @@ SmfWriter::SmfWriter(const char* name)
       lasttime_(0),
       division_(0),
       failed_(0),
+      verbatim_(0),
       streambuf_(nullptr) {
     // Not reported: the owner learns it from getf(). close() then says the file is not
     // complete.
@@ -46,8 +47,9 @@ int SmfWriter::close() {
     if (f_ == nullptr)
         return failed_ == 0;
     // The header's count becomes the number of tracks started, whatever header() said.
-    // A header that was never written leaves nothing to patch.
-    if (trackcount_ > 0 && filesize_ >= 12) {
+    // A header that was never written leaves nothing to patch, and a verbatim one keeps
+    // its own count.
+    if (!verbatim_ && trackcount_ > 0 && filesize_ >= 12) {
         seek(10);
         putword(trackcount_);
     }
@@ -99,7 +101,7 @@ void SmfWriter::trackstart() {
 void SmfWriter::trackend() {
     seek(filesize_);
     if (trackpos_ > 0) {
-        if (!eotwritten_)
+        if (!eotwritten_ && !verbatim_)
             endoftrack();
         seek(trackpos_ + 4);
         putlong((uint32_t)(filesize_ - trackpos_ - 8));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "seqfile/seqfile"
@@ -581,6 +583,43 @@ TEST(MergeConstruction, HeaderRefusalEndsTheRun) {
         EXPECT_EQ(merger.run(), 0);
         EXPECT_EQ(merger.log, "header 1 " + std::to_string(tracks) + " 96\n");
     }
+}
+
+// 300 tracks: merged as any count is, in time order with the lower track first at equal
+// times past index 255 too, from the file as from memory; refused once setmaxtracks() lowers
+// the limit below the count. Track i plays note i % 128 on channel i / 128 at tick i * 7 % 5.
+TEST(MergeConstruction, ManyTracksMergeUnlessTheLimitIsLowered) {
+    const int count = 300;
+    std::vector<uint8_t> file = mthd(1, count);
+    std::vector<std::pair<int, int>> order;  // time, track
+    for (int i = 0; i < count; i++) {
+        file = concat({file, mtrk({(uint8_t)(i * 7 % 5), (uint8_t)(0x90 | i / 128),
+                                   (uint8_t)(i % 128), 0x40, 0x00, 0xFF, 0x2F, 0x00})});
+        order.push_back({i * 7 % 5, i});
+    }
+    std::sort(order.begin(), order.end());
+    std::string want;
+    for (const auto& [time, i] : order)
+        want += "noteon " + std::to_string(i / 128) + " " + std::to_string(i % 128) + " 64\n";
+    std::string path = scratchpath("input.mid");
+    writefile(path, file);
+    for (uint8_t load = 0; load <= 1; load++) {
+        SCOPED_TRACE(load ? "loaded" : "from the file");
+        MergeRecorder refused(path.c_str(), nullptr, load);
+        refused.setmaxtracks(count - 1);
+        EXPECT_EQ(refused.run(), 0);
+        EXPECT_EQ(refused.log, "header 1 300 96\nerror too many tracks to merge @0\n");
+        MergeRecorder merger(path.c_str(), nullptr, load);
+        merger.showtime = false;
+        EXPECT_EQ(merger.run(), 1);
+        std::string notes;
+        for (size_t at = merger.log.find("noteon "); at != std::string::npos;
+             at = merger.log.find("noteon ", at + 1))
+            notes += merger.log.substr(at, merger.log.find('\n', at) + 1 - at);
+        EXPECT_EQ(notes, want);
+    }
+    MergeRecorder merger(path.c_str());
+    EXPECT_DEATH(merger.setmaxtracks(65536), "count >= 1 && count <= 65535");
 }
 
 // 255 tracks are taken; the memory for them is released and taken again by the next run.

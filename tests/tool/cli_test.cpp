@@ -27,6 +27,10 @@ struct ProgramRow {
     const char* otheroption;
     const char* flag;       // null: the rules of FLAGRULES do not apply
     bool takesdir = false;  // -d DIR: FOLDERRULES apply, ONENAMERULES do not
+    // A report of every file named, on standard output, also of one that cannot be read:
+    // its file names are every argument after its options, as with -d, so that NAMESRULES
+    // apply and ONENAMERULES do not, and its own tests hold the rules of a file it reads.
+    bool reports = false;
 };
 
 const ProgramRow PROGRAMS[] = {
@@ -51,6 +55,29 @@ const ProgramRow PROGRAMS[] = {
      "-o out.mid\twrites the midi1 sequence to out.mid\n"
      "-d DIR\twrites each midi1 sequence to DIR under its input's name\n",
      "-prefix", nullptr, true},
+    {"dumpseq", DUMPSEQ_PATH, "-o",
+     "dumpseq writes every byte of a midi sequence as text, one line per item\n"
+     "usage: dumpseq [-q] [-csv] [-o out.txt | -d DIR] sequence.mid...\n"
+     "-q\tbe quiet\n"
+     "-csv\twrites the CSV form of midicsv instead\n"
+     "-o out.txt\twrites the text to out.txt, not to standard output\n"
+     "-d DIR\twrites each text to DIR under its input's name, with .txt\n",
+     "-prefix", "-csv", true},
+    {"undumpseq", UNDUMPSEQ_PATH, "-o",
+     "undumpseq writes the midi sequence that a text of dumpseq holds\n"
+     "usage: undumpseq [-q] [-csv] [-o out.mid | -d DIR] sequence.txt...\n"
+     "-q\tbe quiet\n"
+     "-csv\treads the CSV form of midicsv instead\n"
+     "-o out.mid\twrites the sequence to out.mid\n"
+     "-d DIR\twrites each sequence to DIR under its input's name, with .mid\n",
+     "-prefix", "-csv", true},
+    {"infoseq", INFOSEQ_PATH, "-j",
+     "infoseq tells the facts of midi sequences: length, tempo, notes, names, fingerprints\n"
+     "usage: infoseq [-q] [-json] [-j N] file.mid...\n"
+     "-q\tbe quiet\n"
+     "-json\twrites each report as one line of JSON\n"
+     "-j N\treads N files at once\n",
+     "-o", "-json", false, true},
 };
 
 // In args and in the expected texts, OPTION stands for the program's option, OTHER for
@@ -69,9 +96,6 @@ const CliCase RULES[] = {
     {"otheroption", {"OTHER", "a", "in.mid"}, 1, "", "invalid option OTHER\n", true},
     // The first bad option ends it; what follows is not looked at.
     {"invalidafterquiet", {"-q", "-y", "-z"}, 1, "", "invalid option -y\n", true},
-    {"missingfile", {"missing.mid"}, 1, "", "missing.mid: No such file or directory\n", false},
-    // An empty argument is a file name, not an option; perror() then prints no label.
-    {"emptyname", {""}, 1, "", "No such file or directory\n", false},
     // --help and --version: exact, acted on where the loop meets them, and the end of it.
     {"help", {"--help"}, 0, "USAGE", "", false},
     {"version", {"--version"}, 0, "NAME seqfile 1.0.0 (2026-12-23)\n", "", false},
@@ -101,12 +125,6 @@ const CliCase FLAGRULES[] = {
     {"quietthenflag", {"-q", "FLAG"}, 1, "", "", true},
     {"flagwithvalue", {"FLAG=1", "in.mid"}, 1, "", "invalid option FLAG=1\n", true},
     {"flagjoined", {"FLAGin.mid"}, 1, "", "invalid option FLAGin.mid\n", true},
-    {"flagrepeated",
-     {"FLAG", "-q", "FLAG", "missing.mid"},
-     1,
-     "",
-     "missing.mid: No such file or directory\n",
-     false},
     // The parameter of OPTION, so no file name is left.
     {"optionnamedflag", {"OPTION", "FLAG"}, 1, "", "", true},
     {"helpafterflag", {"FLAG", "--help", "missing.mid"}, 0, "USAGE", "", false},
@@ -116,6 +134,32 @@ std::vector<ProgramRow> flagged() {
     std::vector<ProgramRow> rows;
     for (const ProgramRow& p : PROGRAMS)
         if (p.flag != nullptr)
+            rows.push_back(p);
+    return rows;
+}
+
+// The rules of a file that cannot be opened, over the programs that print no report of
+// it: only the system's message.
+const CliCase NOFILERULES[] = {
+    {"missingfile", {"missing.mid"}, 1, "", "missing.mid: No such file or directory\n", false},
+    // An empty argument is a file name, not an option; perror() then prints no label.
+    {"emptyname", {""}, 1, "", "No such file or directory\n", false},
+};
+
+// The same with the flag, which may repeat.
+const CliCase NOFILEFLAGRULES[] = {
+    {"flagrepeated",
+     {"FLAG", "-q", "FLAG", "missing.mid"},
+     1,
+     "",
+     "missing.mid: No such file or directory\n",
+     false},
+};
+
+std::vector<ProgramRow> reportless(bool withflag) {
+    std::vector<ProgramRow> rows;
+    for (const ProgramRow& p : PROGRAMS)
+        if (!p.reports && (!withflag || p.flag != nullptr))
             rows.push_back(p);
     return rows;
 }
@@ -132,13 +176,10 @@ const CliCase ONENAMERULES[] = {
      false},
 };
 
-// The rules of a tool that writes one output per input and takes -d DIR: its file names
-// are every argument after its options, an option among them is refused, and so is a
-// second file name without -d, all before any file is looked at. None of the names here
-// exists, so a run that read one would say so. A tool's row in PROGRAMS says whether it
-// takes -d.
-
-const CliCase FOLDERRULES[] = {
+// The rules of a tool whose file names are every argument after its options, one that
+// takes -d DIR or one that reports every file: an option among them is refused before any
+// file is looked at. None of the names here exists, so a run that read one would say so.
+const CliCase NAMESRULES[] = {
     {"optionafterfile",
      {"in.mid", "-q"},
      1,
@@ -170,6 +211,12 @@ const CliCase FOLDERRULES[] = {
      "",
      "option -d after the file name: options come first\n",
      false},
+};
+
+// The rules of a tool that writes one output per input and takes -d DIR: a second file name
+// without -d is refused, and the folder's rules, all before any file is looked at. A tool's
+// row in PROGRAMS says whether it takes -d.
+const CliCase FOLDERRULES[] = {
     {"twofiles",
      {"missing.mid", "in.mid"},
      1,
@@ -234,7 +281,15 @@ std::vector<ProgramRow> foldertools() {
 std::vector<ProgramRow> onename() {
     std::vector<ProgramRow> rows;
     for (const ProgramRow& p : PROGRAMS)
-        if (!p.takesdir)
+        if (!p.takesdir && !p.reports)
+            rows.push_back(p);
+    return rows;
+}
+
+std::vector<ProgramRow> manynames() {
+    std::vector<ProgramRow> rows;
+    for (const ProgramRow& p : PROGRAMS)
+        if (p.takesdir || p.reports)
             rows.push_back(p);
     return rows;
 }
@@ -280,9 +335,21 @@ INSTANTIATE_TEST_SUITE_P(Flags, ToolRules,
                          testing::Combine(testing::ValuesIn(flagged()),
                                           testing::ValuesIn(FLAGRULES)),
                          rulename);
+INSTANTIATE_TEST_SUITE_P(NoFile, ToolRules,
+                         testing::Combine(testing::ValuesIn(reportless(false)),
+                                          testing::ValuesIn(NOFILERULES)),
+                         rulename);
+INSTANTIATE_TEST_SUITE_P(NoFileFlag, ToolRules,
+                         testing::Combine(testing::ValuesIn(reportless(true)),
+                                          testing::ValuesIn(NOFILEFLAGRULES)),
+                         rulename);
 INSTANTIATE_TEST_SUITE_P(OneName, ToolRules,
                          testing::Combine(testing::ValuesIn(onename()),
                                           testing::ValuesIn(ONENAMERULES)),
+                         rulename);
+INSTANTIATE_TEST_SUITE_P(Names, ToolRules,
+                         testing::Combine(testing::ValuesIn(manynames()),
+                                          testing::ValuesIn(NAMESRULES)),
                          rulename);
 INSTANTIATE_TEST_SUITE_P(Folder, ToolRules,
                          testing::Combine(testing::ValuesIn(foldertools()),

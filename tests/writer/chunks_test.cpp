@@ -520,3 +520,29 @@ TEST(ChunksFull, DestructorReportsThroughTheDefaultError) {
 }
 
 }  // namespace
+
+// A verbatim copy writes every byte itself: the header keeps the count it was given, a
+// track keeps its last event whatever it is, and only the chunk lengths are patched.
+TEST_F(Chunks, VerbatimKeepsTheTrackCountAndAddsNoEndOfTrack) {
+    w.setverbatim(1);
+    EXPECT_EQ(w.getverbatim(), 1);
+    const std::vector<uint8_t> head =
+        hexbytes("00 11 4D 54 68 64 00 00 00 07 00 01 00 05 00 60 EE");
+    w.putbytes((int32_t)head.size(), head.data());
+    EXPECT_EQ(w.getfilesize(), 17);
+    w.trackstart();
+    w.putbytes(3, hexbytes("81 00 C0").data());
+    w.putbyte(0x05);
+    w.trackend();
+    w.trackstart();
+    w.trackend();
+    EXPECT_EQ(w.getfilesize(), 37);
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(R"(
+        00 11                        // two bytes before the header
+        4D 54 68 64 00 00 00 07      // MThd, length 7
+        00 01 00 05 00 60 EE         // 5 tracks stay 5; the seventh byte
+        4D 54 72 6B 00 00 00 04      // MTrk, 4 bytes
+        81 00 C0 05                  // a long delta, a program change, no end of track
+        4D 54 72 6B 00 00 00 00      // an empty track
+    )")));
+}

@@ -33,14 +33,15 @@ static void takeparam(int argc, char** argv, int& arg, const char* option, const
 }
 
 int parseargs(int argc, char** argv, const ToolCommand& command) {
-    // A tool with -d reads a lone "-" as standard input, a file name; for the others it is
-    // an option that they do not know.
+    // A tool with -d, or one that reads every file named, reads a lone "-" as standard
+    // input, a file name; for the others it is an option that they do not know.
     int withdir = command.outdir != nullptr;
+    int manynames = withdir || command.filelist;
     int named = 0, indir = 0;
     int arg = 1;
-    // Options count only before the file name; for a tool without -d whatever follows it is
-    // ignored.
-    while (arg < argc && argv[arg][0] == '-' && !(withdir && argv[arg][1] == 0)) {
+    // Options count only before the file name; for a tool with one file name whatever
+    // follows it is ignored.
+    while (arg < argc && argv[arg][0] == '-' && !(manynames && argv[arg][1] == 0)) {
         if (strcmp(argv[arg], "-q") == 0) {
             quiet = 1;
             arg++;
@@ -53,7 +54,8 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         } else if (command.flag != nullptr && strcmp(argv[arg], command.flag) == 0) {
             *command.flagon = 1;
             arg++;
-        } else if (strcmp(argv[arg], "--help") == 0) {
+        } else if (strcmp(argv[arg], "--help") == 0 ||
+                   (command.filelist && strcmp(argv[arg], "-h") == 0)) {
             // The two long options are extras that the usage text does not list. Their
             // text was asked for, so it goes to standard output with status 0; nothing
             // after them is looked at.
@@ -69,7 +71,7 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
     if (arg >= argc)
         usage(command, stderr, 1);
     inputname = argv[arg];
-    if (!withdir)
+    if (!manynames)
         return arg;
     // An option among the file names would otherwise be read as a file, or silently count
     // for none of them.
@@ -77,6 +79,8 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         if (argv[i][0] == '-' && argv[i][1] != 0)
             refuse("option %s after the file name: options come first\n", argv[i]);
     }
+    if (!withdir)
+        return arg;
     if (indir && named)
         refuse("option -d with %s: one names the output, the other a folder for each input\n",
                command.option);

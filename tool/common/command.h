@@ -27,6 +27,13 @@ struct ToolCommand {
     // receives the argument after -d DIR. Its command line then takes more than one file
     // name with -d and "-" as a file name, and refuses an option after a file name.
     const char** outdir = nullptr;
+    // With -d, the extension that replaces the input's in the output's name (".txt"), or
+    // null: the output takes the input's base name as it is.
+    const char* outext = nullptr;
+    // Set by a tool that reads every file named and writes no file (infoseq): its file names
+    // are every argument from the first one on, "-" among them, an option after a file name
+    // is refused as with outdir, and -h is --help.
+    bool filelist = false;
 };
 
 // Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]
@@ -34,11 +41,11 @@ struct ToolCommand {
 // count only before the file name, each a whole argument. Ends the program with the usage
 // text, status 1, when no file name is given or an option is not known; with the usage text
 // on standard output for --help, and with the version line for --version, both status 0.
-// With command.outdir, the file names are every argument from there on, and it ends the
-// program with status 1 after one line on standard error when one of them is an option
-// ("option -q after the file name: options come first"), when -d comes with the tool's
-// option, when there is more than one without -d, and when one is "-" with -d: all before
-// any file is looked at.
+// With command.outdir or command.filelist, the file names are every argument from there on,
+// and it ends the program with status 1 after one line on standard error when one of them
+// is an option ("option -q after the file name: options come first"); with outdir also when
+// -d comes with the tool's option, when there is more than one without -d, and when one is
+// "-" with -d: all before any file is looked at.
 int parseargs(int argc, char** argv, const ToolCommand& command);
 
 // The name that every message of an input starts with in a run of several inputs, or null

@@ -61,6 +61,8 @@ public:
     // close(), then the copy of a complete temporary file; 1 when all of it succeeded.
     // Later calls return the same outcome.
     int finish();
+    // Makes finish() leave nothing behind: no copy, and a file written by name removed.
+    void discard() { discard_ = 1; }
 
 private:
     std::string name_;
@@ -68,13 +70,21 @@ private:
     int destfd_;
     uint8_t ownsdest_;
     uint8_t copyfailed_;
+    uint8_t discard_ = 0;
 };
 
 int ToolWriter::finish() {
     int ok = close();
+    // Only a regular file is the writer's own: a device such as /dev/null stays.
+    struct stat st;
+    if (discard_ && tempfd_ < 0 && !name_.empty() && stat(name_.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode)) {
+        unlink(name_.c_str());
+        name_.clear();
+    }
     if (tempfd_ < 0)
         return ok && !copyfailed_;
-    if (ok) {
+    if (ok && !discard_) {
         // What the tool printed on standard output so far comes before the file.
         fflush(stdout);
         int to = destfd_ >= 0 ? destfd_ : open(name_.c_str(), O_WRONLY);
@@ -207,6 +217,13 @@ SmfWriter* openoutput(const char* name) {
     }
     outputsmade++;
     return writer;
+}
+
+void discardoutput(SmfWriter* out) {
+    ToolWriter* writer = dynamic_cast<ToolWriter*>(out);
+    if (writer != nullptr)
+        writer->discard();
+    finishoutput(out);
 }
 
 int finishoutput(SmfWriter* out) {

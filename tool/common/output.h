@@ -56,6 +56,11 @@ int getoutputsmade();
 // is made only of a complete file: after a failed write nothing reaches the destination.
 int finishoutput(SmfWriter* out);
 
+// Closes out and leaves nothing of it: a temporary file is not copied to its destination,
+// and a file created by its name is removed. For an output found to be wrong before it was
+// complete.
+void discardoutput(SmfWriter* out);
+
 // A new empty temporary file in TMPDIR, or /tmp when that is not set, opened for reading
 // and writing: its descriptor, with its name in path, or -1 after "temporary file in DIR:
 // TEXT" on standard error. The caller removes the name as soon as it has opened it, so the

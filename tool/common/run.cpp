@@ -58,24 +58,33 @@ int samefile(const std::vector<FileId>& files, const struct stat& st) {
     return 0;
 }
 
-// dir, a slash unless dir ends with one, and the last part of name.
-std::string outputpath(const char* dir, const char* name) {
+// dir, a slash unless dir ends with one, and the last part of name, whose extension ext
+// replaces unless ext is null. A name that is only an extension (".mid") keeps it and gets
+// ext after it.
+std::string outputpath(const char* dir, const char* name, const char* ext) {
     std::string base(name);
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     size_t slash = base.rfind('/');
     if (slash != std::string::npos && base.size() > 1)
         base.erase(0, slash + 1);
+    if (ext != nullptr) {
+        size_t dot = base.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            base.erase(dot);
+        base += ext;
+    }
     std::string path(dir);
     if (path.empty() || path.back() != '/')
         path += '/';
     return path + base;
 }
 
-// Each of the count inputs in names into dir under its base name. The outputs are compared
+// Each of the count inputs in names into dir under its base name, with ext for its
+// extension unless ext is null. The outputs are compared
 // by device and inode, so that another name of the same file (a link, a different case
 // where the system ignores it) is caught too.
-int runfolder(const char* dir, char** names, int count, ToolRun run) {
+int runfolder(const char* dir, const char* ext, char** names, int count, ToolRun run) {
     struct stat st;
     if (stat(dir, &st) != 0) {
         showsystemerror(dir, errno);
@@ -92,7 +101,7 @@ int runfolder(const char* dir, char** names, int count, ToolRun run) {
     }
     int failed = 0;
     for (int i = 0; i < count; i++) {
-        std::string out = outputpath(dir, names[i]);
+        std::string out = outputpath(dir, names[i], ext);
         setlabel(names[i]);
         if (stat(out.c_str(), &st) == 0 && samefile(inputs, st)) {
             showlabel(stderr);
@@ -125,30 +134,38 @@ void stoprun(int status) {
     exit(status);
 }
 
+static const char* const NOTSEEKABLE = "input is not a seekable file";
+
 // A directory can open for reading and then reads as nothing, and the reader must seek in
 // its input; either would otherwise be reported as a file without a MIDI header.
-int checkinput(const ByteSource& source, const char* name) {
+const char* inputfault(const ByteSource& source) {
     struct stat st;
     if (source.getfile() != nullptr && fstat(fileno(source.getfile()), &st) == 0 &&
-        S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "%s: %s\n", name, strerror(EISDIR));
-        return 0;
-    }
-    if (source.getsize() < 0) {
-        fprintf(stderr, "%s: input is not a seekable file\n", name);
-        return 0;
-    }
-    return 1;
+        S_ISDIR(st.st_mode))
+        return strerror(EISDIR);
+    if (source.getsize() < 0)
+        return NOTSEEKABLE;
+    return nullptr;
+}
+
+int checkinput(const ByteSource& source, const char* name) {
+    const char* fault = inputfault(source);
+    if (fault != nullptr)
+        fprintf(stderr, "%s: %s\n", name, fault);
+    return fault == nullptr;
+}
+
+// A name that cannot be looked at is left to the open, which reports why.
+const char* inputnamefault(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISFIFO(st.st_mode) ? NOTSEEKABLE : nullptr;
 }
 
 int checkinputname(const char* name) {
-    struct stat st;
-    // A name that cannot be looked at is left to the open, which reports why.
-    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) {
-        fprintf(stderr, "%s: input is not a seekable file\n", name);
-        return 0;
-    }
-    return 1;
+    const char* fault = inputnamefault(name);
+    if (fault != nullptr)
+        fprintf(stderr, "%s: %s\n", name, fault);
+    return fault == nullptr;
 }
 
 int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run) {
@@ -158,5 +175,5 @@ int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run) {
     streamoutput = 1;
     if (*command.outdir == nullptr)
         return runinput(argv[first], *command.param, run);
-    return runfolder(*command.outdir, argv + first, argc - first, run);
+    return runfolder(*command.outdir, command.outext, argv + first, argc - first, run);
 }

@@ -14,7 +14,8 @@
 typedef int (*ToolRun)(FILE* in, const char* output);
 
 // The whole main of a tool with command.outdir: parses the command line, then runs each
-// input through run, into *command.param or with -d into DIR/<the input's base name>, after
+// input through run, into *command.param or with -d into DIR/<the input's base name> (its
+// extension replaced by command.outext when there is one), after
 // a FIFO check (checkinputname()). "-" as the input is standard input, copied into a
 // temporary file first unless it is a regular file. With -d, DIR must be a folder, the run
 // goes on to the next input after one that failed, an output that is one of the inputs or
@@ -31,9 +32,14 @@ int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run);
 // is not a seekable file\n" with name on standard error when it is a FIFO, which an open for
 // reading would wait on until it had a writer.
 int checkinputname(const char* name);
+// What checkinputname() says of name, without the name and printing nothing: the text, or
+// null when it may be opened.
+const char* inputnamefault(const char* name);
 
 // Whether an opened input can be read: 1, or 0 after "%s: Is a directory\n" or "%s: input
 // is not a seekable file\n" (a pipe, a FIFO, a terminal) with name on standard error.
 int checkinput(const ByteSource& source, const char* name);
+// What checkinput() says of source, printing nothing: the text, or null when it can be read.
+const char* inputfault(const ByteSource& source);
 
 #endif
