@@ -1,5 +1,7 @@
-// Decoding of one event: running status, the raw and plain flags, the controller
-// callbacks, the pitch-bend-range merge, system messages, sysex recognition, meta events.
+// Decoding of one event off the fast path: the plain readevent(), the warned or raw control
+// and program changes, system messages, sysex recognition, meta events and the faults. The
+// decoder's template (the channel messages, their dispatch and the controller callbacks)
+// stands in the header.
 #include <cstdint>
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-// Reading one MTrk chunk: its channel, its events with their times and the progress, and
-// the realignment on the declared end.
+// Reading one MTrk chunk: the plain readtrack(), the percentage's stretches and the channel
+// scan. The track loop itself, with its runs, is the decoder's template in the header.
 #include <cstdint>
 
 #include "seqfile/internal.h"
