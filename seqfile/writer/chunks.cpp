@@ -11,13 +11,16 @@ namespace seqfile {
 
 int SmfWriter::userunningstatus = 1;
 
-SmfWriter::SmfWriter(const char* name)
-    : f_(name != nullptr ? fopen(name, "wb") : nullptr),
+SmfWriter::SmfWriter(const char* name, FILE* f)
+    : f_(f != nullptr      ? f
+         : name != nullptr ? fopen(name, "wb")
+                           : nullptr),
       curpos_(0),
       bufpos_(0),
       buflen_(0),
       filesize_(0),
-      streampos_(0),
+      // A caller's stream may stand anywhere: the first flush positions it.
+      streampos_(f != nullptr ? -1 : 0),
       trackpos_(-1),
       trackcount_(0),
       laststatus_(-1),
@@ -27,14 +30,15 @@ SmfWriter::SmfWriter(const char* name)
       division_(0),
       failed_(0),
       verbatim_(0),
-      streambuf_(nullptr) {
+      streambuf_(nullptr),
+      ownsfile_(f == nullptr) {
     // Not reported: the owner learns it from getf(). close() then says the file is not
     // complete.
     if (name != nullptr && f_ == nullptr)
         failed_ = OPENFAILED;
     // Only a buffer the caller supplies enlarges the stream's; without memory for it the
-    // stream keeps its own.
-    streambuf_ = f_ != nullptr ? (char*)malloc((size_t)STREAMBUFFER) : nullptr;
+    // stream keeps its own. A caller's stream keeps the buffer the caller gave it.
+    streambuf_ = ownsfile_ && f_ != nullptr ? (char*)malloc((size_t)STREAMBUFFER) : nullptr;
     if (streambuf_ != nullptr)
         setvbuf(f_, streambuf_, _IOFBF, (size_t)STREAMBUFFER);
 }
@@ -59,7 +63,7 @@ int SmfWriter::close() {
     // The C library buffers too: a full disk often shows only now.
     if (fflush(f_) != 0 || ferror(f_))
         writefailed(CLOSEFAILED);
-    if (fclose(f_) != 0)
+    if (ownsfile_ && fclose(f_) != 0)
         writefailed(CLOSEFAILED);
     f_ = nullptr;
     free(streambuf_);

@@ -1,7 +1,7 @@
 // chanseq run as a program: its output byte for byte, the round trip through mergeseq,
 // standard input and output, each fault with its message, its status and the output it
-// leaves, and a temporary file that cannot be made. What it shares with mergeseq
-// (refusals, names, progress, runs over a folder) is in merging_test.cpp.
+// leaves, and a channel track whose temporary file cannot be made. What it shares with
+// mergeseq (refusals, names, progress, runs over a folder) is in merging_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -140,6 +140,19 @@ const ChanCase SORTS[] = {
         30 CF 10
         30 FF 2F 00
       )"},
+     ""},
+    // A channel's track is made by its first message of any kind, at that message's time.
+    {"firstmessages",
+     format0(R"(
+        00 B0 07 64     // 0: channel 1, volume
+        00 A1 3C 20     // 0: channel 2, key pressure
+        30 D2 30        // 48: channel 3, channel pressure
+        00 E1 00 40     // 48: channel 2, pitch bend
+        30 B2 40 7F     // 96: channel 3, sustain
+        00 FF 2F 00
+     )"),
+     {"60 FF 2F 00", NAME1 "00 B0 07 64  60 FF 2F 00",
+      NAME2 "00 A1 3C 20  30 E1 00 40  30 FF 2F 00", NAME3 "30 D2 30  30 B2 40 7F  00 FF 2F 00"},
      ""},
     {"nochannel",
      format0("00 FF 51 03 07 A1 20  60 FF 01 02 68 69  60 FF 2F 00"),
@@ -409,14 +422,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChanFault, testing::ValuesIn(FAULTS),
                              return std::string(info.param.name);
                          });
 
-// With room for the input and two temporary files only (the shell first closes whatever
-// descriptors the test runner left open), the third channel track cannot be made: the run
-// stops before the output is created. In a run of several inputs the message names its
-// input.
+// With room for the input, the output and one channel track only (the shell first closes
+// whatever descriptors the test runner left open), the tracks of channels 2 and 3 cannot
+// be made when their first messages come: each is left out with the spool's message and
+// one of its own, the output is completed with the conductor and channel 1, and the status
+// is 1. In a run of several inputs the messages name their input. The spool keeps nothing.
 const char* const FEWFILES =
     "exec 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- && ulimit -n 6 && exec \"$0\" \"$@\"";
 
-TEST(ChanTemporary, FileThatCannotBeMadeLeavesNothing) {
+TEST(ChanTemporary, ChannelWithoutATrackIsLeftOut) {
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizers' runtime opens descriptors of its own for its checks, and fails them
     // when none is left.
@@ -425,32 +439,42 @@ TEST(ChanTemporary, FileThatCannotBeMadeLeavesNothing) {
     const struct {
         const char* name;  // the run's folder
         std::vector<std::string> args;
-        const char* err;
+        std::string label;  // what every line starts with
+        std::string output;
     } RUNS[] = {
-        {"one", {"-q", "in.mid"}, "temporary file: Too many open files\n"},
-        {"folder", {"-q", "-d", "out", "in.mid"}, "in.mid: temporary file: Too many open files\n"},
+        {"one", {"-q", "in.mid"}, "", "out.mid"},
+        {"folder", {"-q", "-d", "out", "in.mid"}, "in.mid: ", "out/in.mid"},
     };
     for (const auto& run : RUNS) {
         SCOPED_TRACE(run.name);
         std::string dir = scratchpath(std::string(run.name) + "/");
         ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
         ASSERT_EQ(mkdir((dir + "out").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((dir + "tmp").c_str(), 0755), 0);
         writefile(dir + "in.mid", format0(SONG));
         std::vector<std::string> args = {"-c", FEWFILES, CHANSEQ_PATH};
         args.insert(args.end(), run.args.begin(), run.args.end());
-        ProgramRun r = runprogram("/bin/sh", args, dir);
+        ProgramSetup setup;
+        setup.env = {"TMPDIR=tmp"};
+        ProgramRun r = runprogram("/bin/sh", args, dir, {}, setup);
+        std::string err = run.label + "writing " + run.output + "\n";
+        for (const char* channel : {"2", "3"}) {
+            err += run.label + "temporary file in tmp: Too many open files\n";
+            err += run.label + "channel " + channel + " left out: its track could not be made\n";
+        }
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, run.err);
-        EXPECT_EQ(leftovers(dir, {"in.mid", "out"}), std::set<std::string>());
-        EXPECT_EQ(leftovers(dir + "out/", {}), std::set<std::string>());
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(hexstring(readfile(dir + run.output)),
+                  hexstring(sorted({SONGOUT[0], SONGOUT[1]})));
+        EXPECT_EQ(listfolder(dir + "tmp"), std::vector<std::string>());
     }
 }
 
 // "-": standard input, copied into a temporary file unless it is a regular file, and
 // standard output (-o -), which is written to a temporary file and copied out once
-// complete. The folder holds song.mid and the folder tmp, the TMPDIR of the run, which is
-// empty again after every run; the channel tracks' own temporary files are not there.
+// complete. The folder holds song.mid and the folder tmp, the TMPDIR of the run, where the
+// channel tracks' temporary files go too, and which is empty again after every run.
 struct PipeCase {
     const char* name;
     std::vector<std::string> args;

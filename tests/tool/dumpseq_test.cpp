@@ -490,6 +490,23 @@ TEST(DumpOutput, NamedFileAndFolder) {
     EXPECT_EQ(hexstring(std::vector<uint8_t>(r.out.begin(), r.out.end())), hexstring(file));
 }
 
+// A text refused while it is written to standard output, a pipe, leaves nothing there and
+// no file removed: not one that the output's name, "-", names in the folder.
+TEST(DumpOutput, RefusedTextIntoAPipeRemovesNoFile) {
+    std::string dir = scratchdir();
+    const std::vector<uint8_t> dash = {'k', 'e', 'e', 'p'};
+    writefile(dir + "-", dash);
+    const std::string bad = "garbage line\n";
+    writefile(dir + "bad.txt", std::vector<uint8_t>(bad.begin(), bad.end()));
+    ProgramSetup out;
+    out.output = ProgramSetup::TOPIPE;
+    ProgramRun r = runprogram(UNDUMPSEQ_PATH, {"-q", "-o", "-", "bad.txt"}, dir, {}, out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "writing -\nbad.txt:1: not a seqtext text: the first line is seqtext 1\n");
+    EXPECT_EQ(readfile(dir + "-"), dash);
+}
+
 // midicsv's CSV form, as man 5 midicsv and midicsv itself give it: the channel from 0, the
 // denominator as its power, the end of track as End_track, escapes as packets.
 const char* const CSVFILE = R"(

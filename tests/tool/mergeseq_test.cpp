@@ -235,6 +235,20 @@ const FaultCase FAULTS[] = {
      "in.mid: missing midi track MTrk in track 2 at byte 26\n"
      "in.mid: 1 of 2 tracks whole, track 2 missing\n",
      "00 FF 2F 00"},
+    // The input ends inside track 2's chunk length: without its chunk head the track is
+    // missing, like every track after it, though the reader announced it.
+    {"cutchunkhead",
+     hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 03 00 60   // 3 tracks
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        4D 54 72 6B 00 00                            // at 26: two bytes of the length
+    )"),
+     {"-q", "in.mid"},
+     "",
+     "writing out.mid\n"
+     "in.mid: unexpected end of file in track 2 at byte 26\n"
+     "in.mid: 1 of 3 tracks whole, tracks 2 to 3 missing\n",
+     "00 FF 2F 00"},
 };
 
 // A delta time as it stands in a track, for times below 2^21.

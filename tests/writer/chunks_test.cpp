@@ -52,6 +52,51 @@ TEST(ChunksDestructor, CompletesTheFileWithoutClose) {
     EXPECT_EQ(hexstring(readfile(path)), hexstring(hexbytes(thirtythree)));
 }
 
+// A caller's stream gets the file from its byte 0, wherever it stood, keeps what lay past
+// the file's end, and stays open after close() and after the destructor alike. The name
+// beside it is not opened.
+TEST(ChunksStream, FileGoesIntoTheCallersStreamWhichStaysOpen) {
+    std::string path = scratchpath("out.mid");
+    writefile(path, std::vector<uint8_t>(40, 0xEE));
+    FILE* f = fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fseek(f, 30, SEEK_SET), 0);
+    {
+        SmfWriter w(scratchpath("missing/out.mid").c_str(), f);
+        ASSERT_EQ(w.getf(), f);
+        w.header(0, 1, 96);
+        w.trackstart();
+        w.tempo(500000);
+        EXPECT_EQ(w.close(), 1);
+        EXPECT_EQ(w.getf(), nullptr);
+    }
+    std::vector<uint8_t> back(41);
+    ASSERT_EQ(fseek(f, 0, SEEK_SET), 0);
+    EXPECT_EQ(fread(back.data(), 1, back.size(), f), 40u);
+    back.resize(40);
+    EXPECT_EQ(hexstring(back),
+              hexstring(hexbytes((std::string(thirtythree) + "EE EE EE EE EE EE EE").c_str())));
+
+    EXPECT_EQ(fclose(f), 0);
+
+    // Without close(): the destructor completes the file and flushes the stream.
+    std::string other = scratchpath("other.mid");
+    f = fopen(other.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    {
+        SmfWriter w(nullptr, f);
+        w.header(0, 1, 96);
+        w.trackstart();
+        w.noteon(0, 60, 100);
+    }
+    EXPECT_EQ(hexstring(readfile(other)), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 00 00 01 00 60
+        4D 54 72 6B 00 00 00 08  00 90 3C 64  00 FF 2F 00
+    )")));
+    EXPECT_EQ(fputc(0x55, f), 0x55);
+    EXPECT_EQ(fclose(f), 0);
+}
+
 TEST_F(Chunks, TrackCountBecomesTheNumberOfTracksStarted) {
     w.header(1, 0, 480);
     w.trackstart();
@@ -501,6 +546,24 @@ TEST(ChunksFull, SmallFileOnFullDeviceFailsAtTheClose) {
     w.tempo(500000);
     EXPECT_EQ(w.close(), 0);
     EXPECT_EQ(w.log, "error write error (maybe disk full)\n");
+}
+
+// The flush of a caller's stream is the close's last write: its failure is the outcome.
+TEST(ChunksFull, CallersStreamThatCannotBeFlushedFailsTheClose) {
+    if (!fileexists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    FILE* f = fopen("/dev/full", "wb");
+    ASSERT_NE(f, nullptr);
+    testing::internal::CaptureStderr();
+    {
+        SmfWriter w(nullptr, f);
+        w.header(0, 1, 96);
+        w.trackstart();
+        EXPECT_EQ(w.close(), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "midi write error: write error (maybe disk full)\n");
+    fclose(f);
 }
 
 TEST(ChunksFull, DestructorReportsThroughTheDefaultError) {

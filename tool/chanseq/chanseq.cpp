@@ -21,13 +21,16 @@ const ToolCommand chancommand = {
     nullptr,
     &chandir};
 
-// A delta the writer cannot hold: passed on at this size, it is clipped with the writer's
-// warning rather than cut to 32 bits.
-static const uint64_t DELTALIMIT = 0x10000000;
+// Where a channel track's name begins in its file, after the header chunk and the track's
+// chunk head; and the end of track that close() writes after its last event, whose delta
+// was dropped: 00 FF 2F 00.
+static const long TRACKDATA = 14 + 8;
+static const long ENDOFTRACK = 4;
 
-// The copy back from a temporary file goes in blocks larger than the writer's buffer, which
-// the writer then writes through.
-static const size_t COPYBLOCK = 64 * WINDOWSIZE;
+// The copy back from a channel track's file goes in blocks larger than the writer's buffer,
+// which the writer then writes through. The reads come out of the track's stream buffer,
+// which sets their size; a block as large would only be memory of its own.
+static const size_t COPYBLOCK = 16 * WINDOWSIZE;
 
 // "temporary file: TEXT" for errno, after the input's name in a run of several inputs.
 static void showtemperror() {
@@ -36,111 +39,120 @@ static void showtemperror() {
     fprintf(stderr, "temporary file: %s\n", strerror(error));
 }
 
-ChannelTrack::ChannelTrack(int channel, int division)
-    : LabelledWriter(nullptr), start_(0), named_(0) {
-    f_ = tmpfile();
-    if (f_ == nullptr)
-        return;
+ChannelTrack::ChannelTrack(FILE* spool, int channel, int division)
+    : LabelledWriter(nullptr, spool), spool_(spool) {
     // Sixteen of these at once: a larger stream buffer saves most of their system calls.
-    setvbuf(f_, (char*)streambuf_, _IOFBF, sizeof streambuf_);
+    setvbuf(spool_, (char*)streambuf_, _IOFBF, sizeof streambuf_);
     header(0, 1, division);
     trackstart();
-    start_ = filesize_;
     char name[24];
     snprintf(name, sizeof name, "Channel %d", channel + 1);
     textevent(3, -1, name);
-    named_ = filesize_;
 }
 
-// The stream must be closed while its buffer, a member, still exists. The delta that waits
-// is the output's to write (endtracks()), so the file's own end leaves it out: written
-// here, one too large would be warned about for a file that no one sees.
+// The stream must be closed while its buffer, a member, still exists.
 ChannelTrack::~ChannelTrack() {
-    if (f_ != nullptr)
-        dropdelta();
     close();
+    fclose(spool_);
 }
 
-int ChannelTrack::copyto(SmfWriter& out) {
-    if (f_ == nullptr)
+void ChannelTrack::warning(const char* message) {
+    if (strcmp(message, "generating unrealistic large pause") != 0)
+        LabelledWriter::warning(message);
+}
+
+int ChannelTrack::copyto(SmfWriter& out, uint64_t end) {
+    // Every event came with its time, so the delta that waits is 0 unless an event could
+    // not be written; dropped, it moves to the output's end of track, and the file's own
+    // end is the four bytes left out of the copy.
+    dropdelta();
+    const uint64_t last = gettime();
+    if (!close())
         return -1;
-    flush();
-    if (failed_ != 0)
-        return -1;
-    // The writer positions the stream afresh on every flush, so it may be moved here.
-    streampos_ = -1;
-    static uint8_t block[COPYBLOCK];
-    int32_t left = filesize_ - start_;
-    if (fflush(f_) != 0 || fseek(f_, start_, SEEK_SET) != 0) {
+    long size = -1;
+    if (fseek(spool_, 0, SEEK_END) == 0)
+        size = ftell(spool_);
+    if (size < TRACKDATA + ENDOFTRACK || fseek(spool_, TRACKDATA, SEEK_SET) != 0) {
         showtemperror();
         return -1;
     }
+    static uint8_t block[COPYBLOCK];
+    long left = size - TRACKDATA - ENDOFTRACK;
+    int ok = 1;
     out.trackstart();
     while (left > 0) {
-        size_t want = (size_t)left < COPYBLOCK ? (size_t)left : COPYBLOCK;
-        size_t got = fread(block, 1, want, f_);
+        size_t want = left < (long)COPYBLOCK ? (size_t)left : COPYBLOCK;
+        size_t got = fread(block, 1, want, spool_);
         if (got != want) {
             showtemperror();
-            return 0;
+            ok = 0;
+            break;
         }
         out.putbytes((int32_t)got, block);
-        left -= (int32_t)got;
+        left -= (long)got;
     }
-    return 1;
+    // The output's writer took the events as bytes, so its time stands at the track's
+    // start: the end of track comes after them at its distance from the last of them,
+    // which end, the conductor's time, never precedes.
+    out.settime(end > last ? end - last : 0);
+    out.trackend();
+    return ok;
 }
 
 ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
-    : MergingTool<!SMFDIRECT>(name, outname, f), tracks_() {}
+    : MergingTool<!SMFDIRECT>(name, outname, f), tracks_(), leftout_(0) {}
 
 ChannelSorter::~ChannelSorter() { releasetracks(); }
 
 int ChannelSorter::header(int format, int ntracks, int division) {
     if (refusemerged(format, ntracks))
         return 0;
-    // Every channel gets its track now, since a delta must reach a track from the start;
-    // one that stays unused is left out at the end. Made before the output, so that a
-    // failure leaves no file.
-    for (int c = 0; c < 16; c++) {
-        tracks_[c] = new (std::nothrow) ChannelTrack(c, division);
-        if (tracks_[c] == nullptr || tracks_[c]->getf() == nullptr) {
-            if (tracks_[c] == nullptr) {
-                showlabel(stderr);
-                fputs("out of memory\n", stderr);
-            } else {
-                showtemperror();
-            }
-            releasetracks();
-            return 0;
-        }
-    }
-    if (startoutput(1, division) == nullptr) {
-        releasetracks();
-        return 0;
-    }
-    for (int c = 0; c < 16; c++)
-        setchanneldest(c, tracks_[c]);
-    return 1;
+    return startoutput(1, division) != nullptr;
 }
 
-// Deltas come only after header() has accepted the input and made every track. A delta of
-// 0, which most events at one time have, changes no track.
+// A delta of 0, which most events at one time have, changes nothing.
 int ChannelSorter::deltatime(uint32_t ticks) {
-    if (ticks == 0 || tracks_[0] == nullptr)
-        return 1;
-    getdest()->deltatime(ticks);
-    for (ChannelTrack* t : tracks_)
-        t->addticks(ticks);
+    SmfWriter* out = getdest();
+    if (ticks != 0 && out != nullptr)
+        out->deltatime(ticks);
     return 1;
 }
 
 int ChannelSorter::rawevent(int status, int32_t length, const uint8_t* data) {
     if (status >= 0x80 && status < 0xF0) {
-        SmfWriter* t = getchanneldest(status & 0x0F);
-        if (t != nullptr)
-            t->rawevent(status, length, data);
+        int channel = status & 0x0F;
+        if (tracks_[channel] == nullptr && !opentrack(channel))
+            return 1;
+        tracks_[channel]->settime(getticks());
+        tracks_[channel]->rawevent(status, length, data);
         return 1;
     }
     return MergingTool<!SMFDIRECT>::rawevent(status, length, data);
+}
+
+int ChannelSorter::opentrack(int channel) {
+    SmfWriter* out = getdest();
+    if (out == nullptr || (leftout_ >> channel & 1) != 0)
+        return 0;
+    FILE* spool = openspool();
+    ChannelTrack* t = nullptr;
+    if (spool != nullptr) {
+        t = new (std::nothrow) ChannelTrack(spool, channel, out->getdivision());
+        if (t == nullptr) {
+            fclose(spool);
+            showlabel(stderr);
+            fputs("out of memory\n", stderr);
+        }
+    }
+    if (t == nullptr) {
+        showlabel(stderr);
+        fprintf(stderr, "channel %d left out: its track could not be made\n", channel + 1);
+        leftout_ = (uint16_t)(leftout_ | 1 << channel);
+        return 0;
+    }
+    tracks_[channel] = t;
+    setchanneldest(channel, t);
+    return 1;
 }
 
 int ChannelSorter::endtracks() {
@@ -149,20 +161,14 @@ int ChannelSorter::endtracks() {
         releasetracks();
         return 1;
     }
-    int ok = 1;
-    // The conductor's pending delta is the time from its last event to the end.
+    int ok = leftout_ == 0;
+    // The conductor has had every delta: its time is the input's end, and its pending delta
+    // the time from its last event to there.
+    const uint64_t end = out->gettime();
     out->trackend();
     for (ChannelTrack* t : tracks_) {
-        if (t == nullptr || !t->used())
-            continue;
-        int copied = t->copyto(*out);
-        if (copied <= 0)
+        if (t != nullptr && t->copyto(*out, end) <= 0)
             ok = 0;
-        if (copied < 0)
-            continue;  // nothing of that channel is in the output
-        uint64_t rest = t->getpending();
-        out->deltatime(rest > DELTALIMIT ? (uint32_t)DELTALIMIT : (uint32_t)rest);
-        out->trackend();
     }
     releasetracks();
     // The channel routes pointed at the tracks just released: everything goes to the

@@ -8,47 +8,45 @@
 // chanseq's command line for runtool(): its usage text, -o and -d.
 extern const ToolCommand chancommand;
 
-// One channel's track while the input is read: written by the writer's rules (running
-// status, the bend-range sequence) into a temporary file from tmpfile(), which goes when the
-// track is closed or the process ends, on any path. The file is a whole format-0 file of its
-// own, so that the writer keeps its usual frame; what the output takes is the stretch from
-// the track's name to its last event, and the delta that waits after it.
+// One channel's track while the input is read, made when the channel's first message
+// comes: written by the writer's rules (running status, the bend-range sequence) into a
+// stream of the spool (openspool()), which goes when the track is released or the process
+// ends, on any path. The stream holds a whole format-0 file of its own, so that the writer
+// keeps its usual frame; what the output takes is the stretch from the track's name to its
+// last event.
 class ChannelTrack : public LabelledWriter {
 public:
-    // Starts the file with "Channel N" as the track's name, N = channel + 1, at time 0.
-    // getf() is null when no temporary file could be made.
-    ChannelTrack(int channel, int division);
+    // Writes into spool, which it closes, a header of division and the track with
+    // "Channel N" as its name, N = channel + 1, at time 0.
+    ChannelTrack(FILE* spool, int channel, int division);
     ~ChannelTrack() override;
 
-    // Whether a channel message was written after the name.
-    int used() const { return filesize_ > named_; }
-    // The ticks since the last event written, which the output's end-of-track carries.
-    uint64_t getpending() const { return pendingdelta_; }
-    // deltatime() without its call and its warning of a large pause: the track is open from
-    // construction on, so its pending delta is a count of ticks, never the writer's mark of
-    // no open track.
-    void addticks(uint32_t ticks) { pendingdelta_ += ticks; }
-    // Starts a track in out and appends the track's name and events to it: 1. When writing
-    // them had failed already or the file cannot be read back from its start, -1 after a
-    // message and nothing is started in out; when a read fails partway, 0 after a message,
-    // the track started and holding what was read.
-    int copyto(SmfWriter& out);
+    // A pause of 2^24 ticks or more is the conductor's to warn about, once, where the
+    // merged stream has it (see ChannelSorter::deltatime()): the channel's step over one is
+    // not warned about again. Every other warning is shown.
+    void warning(const char* message) override;
+
+    // Closes the file, starts a track in out, appends the track's name and events to it and
+    // ends it at end, the time of the input's end: 1. When writing them had failed or the
+    // file cannot be read back from its start, -1 after a message and nothing is started in
+    // out; when a read fails partway, 0 after a message, the track ended with what was read.
+    int copyto(SmfWriter& out, uint64_t end);
 
 private:
-    int32_t start_;  // where the track's name begins, just after the chunk's length
-    int32_t named_;  // where the name ends
+    FILE* spool_;
     uint8_t streambuf_[64 * WINDOWSIZE];
 };
 
 // The output is written in one pass over the input without holding events in memory: the
 // conductor track goes straight to the output, the destination, since it comes first, and
 // each channel's messages go through the forwarder's channel routes to a track of its own
-// in a temporary file (ChannelTrack), as the tracks must stand one after the other. At the
-// end the tracks that were used are copied after the conductor track in channel order. A
-// pass per track instead would read the input seventeen times; the temporary files take as
-// much disk as the channel tracks and are read back once.
+// in the spool (ChannelTrack), as the tracks must stand one after the other. A channel's
+// track is made when its first message comes, so a channel that is not used costs
+// nothing. At the end the tracks are copied after the conductor track in channel order. A
+// pass per track instead would read the input seventeen times; the spool takes as much
+// disk as the channel tracks, and each track is read back once.
 //
-// Every delta reaches every track, so each event keeps its absolute time and each track
+// Every event stands at its time from the input's start in its own track, and every track
 // ends at the time of the input's last event. The overrides below are what the sorter
 // drops or redirects.
 class ChannelSorter : public MergingTool<!SMFDIRECT> {
@@ -59,30 +57,84 @@ public:
     ~ChannelSorter() override;
 
     // Refuses, with its message and before any file exists, an input of format 2 or with a
-    // track count the merger refuses; for any other makes the sixteen channel tracks, then
-    // creates the output with a header of its own, format 1, and starts the conductor track.
-    // The channel tracks are started by their own writers.
+    // track count the merger refuses; for any other creates the output with a header of its
+    // own, format 1, and starts the conductor track.
     int header(int format, int ntracks, int division) override;
-    // The conductor's writer gets the delta, and with it the warning of a large pause, once;
-    // each channel track adds it to its pending delta inline, and a delta of 0 goes nowhere.
-    // The forwarder's call of the writer's deltatime() for each of the seventeen writers took
-    // 42% of a run, and more than doubled its time against mergeseq's.
+    // The conductor takes the merged stream's deltas, as the direct form's destination
+    // does: it warns once of each pause of 2^24 ticks or more, and at the end its time is
+    // the input's end. The forwarder still gives each of its events the reader's time,
+    // which the deltas have made its own.
     int deltatime(uint32_t ticks) override;
+
+    // The channel messages go to their channel's track, made by the first of them; a
+    // channel whose track cannot be made is left out. Each controller's callback, and so
+    // the reader's rpnlsb(), rpnmsb() and bendrange(), comes through control() as the
+    // control change it is, which the writer writes alike.
+    int program(int channel, int program) override {
+        return sorted<&SmfWriter::program>(channel, program);
+    }
+    int control(int channel, int controller, int value) override {
+        return sorted<&SmfWriter::control>(channel, controller, value);
+    }
+    int bankselect(int channel, int value) override { return control(channel, 0, value); }
+    int modulation(int channel, int value) override { return control(channel, 1, value); }
+    int breath(int channel, int value) override { return control(channel, 2, value); }
+    int foot(int channel, int value) override { return control(channel, 4, value); }
+    int portamentotime(int channel, int value) override { return control(channel, 5, value); }
+    int dataentry(int channel, int value) override { return control(channel, 6, value); }
+    int volume(int channel, int value) override { return control(channel, 7, value); }
+    int pan(int channel, int value) override { return control(channel, 10, value); }
+    int expression(int channel, int value) override { return control(channel, 11, value); }
+    int banklsb(int channel, int value) override { return control(channel, 32, value); }
+    int sustain(int channel, int value) override { return control(channel, 64, value); }
+    int reverb(int channel, int value) override { return control(channel, 91, value); }
+    int chorus(int channel, int value) override { return control(channel, 93, value); }
+    int dataincrement(int channel, int value) override { return control(channel, 96, value); }
+    int datadecrement(int channel, int value) override { return control(channel, 97, value); }
+    int noteon(int channel, int note, int velocity) override {
+        return sorted<&SmfWriter::noteon>(channel, note, velocity);
+    }
+    int noteoff(int channel, int note, int velocity) override {
+        return sorted<&SmfWriter::noteoff>(channel, note, velocity);
+    }
+    int pitchbend(int channel, int value) override {
+        return sorted<&SmfWriter::pitchbend>(channel, value);
+    }
+    int keypressure(int channel, int note, int pressure) override {
+        return sorted<&SmfWriter::keypressure>(channel, note, pressure);
+    }
+    int chanpressure(int channel, int pressure) override {
+        return sorted<&SmfWriter::chanpressure>(channel, pressure);
+    }
     // A channel message delivered raw, which only a subclass's flags bring, goes to its
-    // channel's track: the forwarder would send it to the destination, the conductor.
+    // channel's track at the reader's time: the forwarder would send it to the destination,
+    // the conductor.
     int rawevent(int status, int32_t length, const uint8_t* data) override;
 
 protected:
-    // Ends the conductor track and appends the channel tracks that were used, in channel
-    // order, to the output, then releases every channel track; 0 when any of it failed.
-    // The output stays open. After a fault too, the channel tracks read so far follow the
-    // conductor.
+    // Ends the conductor track and appends the channel tracks, in channel order, to the
+    // output, then releases every channel track; 0 when any of it failed or a channel was
+    // left out. The output stays open. After a fault too, the channel tracks read so far
+    // follow the conductor.
     int endtracks() override;
 
 private:
+    // A channel message to the forwarder once its channel has its track; nothing when that
+    // track cannot be made. A channel outside 0..15 goes on to the forwarder's check.
+    template <auto op, typename... Args>
+    int sorted(int channel, Args... args) {
+        if ((unsigned)channel < 16 && tracks_[channel] == nullptr && !opentrack(channel))
+            return 1;
+        return message<op>(channel, args...);
+    }
+    // Makes channel's track and routes the channel to it: 1, or 0 when the spool or memory
+    // fails, after its message and "channel N left out: its track could not be made", and
+    // from then on for that channel without one.
+    int opentrack(int channel);
     void releasetracks();
 
     ChannelTrack* tracks_[16];
+    uint16_t leftout_;  // one bit per channel whose track could not be made
 };
 
 #endif

@@ -41,32 +41,31 @@ int copyfd(int from, int to) {
 }
 
 // The writer of a tool's output. Its reports follow the input's label. An output that
-// cannot seek goes to a temporary file first, which finish() copies to the destination
-// once it is complete: the writer patches lengths and counts behind what it wrote.
+// cannot seek goes to a spool first, which finish() copies to the destination once it is
+// complete: the writer patches lengths and counts behind what it wrote.
 class ToolWriter : public LabelledWriter {
 public:
-    // Writes name, or the temporary file path whose descriptor is tempfd when tempfd is not
-    // negative: its destination is then destfd, closed here when ownsdest is set, or when
-    // destfd is negative name itself, opened once the file is complete (a FIFO, whose
-    // open waits for a reader).
-    ToolWriter(const char* path, const char* name, int tempfd, int destfd, int ownsdest)
-        : LabelledWriter(path),
+    // Writes name, or spool when that is not null: its destination is then destfd, closed
+    // here when ownsdest is set, or when destfd is negative name itself, opened once the
+    // file is complete (a FIFO, whose open waits for a reader).
+    ToolWriter(const char* name, FILE* spool, int destfd, int ownsdest)
+        : LabelledWriter(name, spool),
           name_(name),
-          tempfd_(tempfd),
+          spool_(spool),
           destfd_(destfd),
           ownsdest_((uint8_t)ownsdest),
           copyfailed_(0) {}
     ~ToolWriter() override { finish(); }
 
-    // close(), then the copy of a complete temporary file; 1 when all of it succeeded.
-    // Later calls return the same outcome.
+    // close(), then the copy of a complete spool; 1 when all of it succeeded. Later calls
+    // return the same outcome.
     int finish();
     // Makes finish() leave nothing behind: no copy, and a file written by name removed.
     void discard() { discard_ = 1; }
 
 private:
     std::string name_;
-    int tempfd_;
+    FILE* spool_;
     int destfd_;
     uint8_t ownsdest_;
     uint8_t copyfailed_;
@@ -77,26 +76,30 @@ int ToolWriter::finish() {
     int ok = close();
     // Only a regular file is the writer's own: a device such as /dev/null stays.
     struct stat st;
-    if (discard_ && tempfd_ < 0 && !name_.empty() && stat(name_.c_str(), &st) == 0 &&
+    if (discard_ && spool_ == nullptr && !name_.empty() && stat(name_.c_str(), &st) == 0 &&
         S_ISREG(st.st_mode)) {
         unlink(name_.c_str());
         name_.clear();
     }
-    if (tempfd_ < 0)
+    if (spool_ == nullptr)
         return ok && !copyfailed_;
     if (ok && !discard_) {
         // What the tool printed on standard output so far comes before the file.
         fflush(stdout);
+        int from = fileno(spool_);
         int to = destfd_ >= 0 ? destfd_ : open(name_.c_str(), O_WRONLY);
-        if (to < 0 || lseek(tempfd_, 0, SEEK_SET) != 0 || !copyfd(tempfd_, to)) {
+        if (to < 0 || lseek(from, 0, SEEK_SET) != 0 || !copyfd(from, to)) {
             showsystemerror(name_.c_str(), errno);
             copyfailed_ = 1;
         }
         if (destfd_ < 0 && to >= 0)
             ::close(to);
     }
-    ::close(tempfd_);
-    tempfd_ = -1;
+    fclose(spool_);
+    spool_ = nullptr;
+    // The name is the destination's, never a file of this writer's, which a later call
+    // that discards would remove.
+    name_.clear();
     if (ownsdest_)
         ::close(destfd_);
     destfd_ = -1;
@@ -136,40 +139,50 @@ FILE* openstdin() {
     struct stat st;
     if (fstat(0, &st) == 0 && S_ISREG(st.st_mode))
         return stdin;
-    char path[4096];
-    int fd = maketemp(path, sizeof path);
-    if (fd < 0)
+    FILE* f = openspool();
+    if (f == nullptr)
         return nullptr;
-    unlink(path);
-    FILE* f = nullptr;
-    if (!copyfd(0, fd) || lseek(fd, 0, SEEK_SET) != 0 || (f = fdopen(fd, "rb")) == nullptr) {
+    // Nothing has gone through the stream yet, so its descriptor may be written directly.
+    if (!copyfd(0, fileno(f)) || fseek(f, 0, SEEK_SET) != 0) {
         showsystemerror("-", errno);
-        close(fd);
+        fclose(f);
+        return nullptr;
     }
     return f;
 }
 
-int maketemp(char* path, size_t size) {
+FILE* openspool() {
     const char* dir = getenv("TMPDIR");
     if (dir == nullptr || dir[0] == 0)
         dir = "/tmp";
-    int len = snprintf(path, size, "%s/seqfile-XXXXXX", dir);
+    char path[4096];
+    int len = snprintf(path, sizeof path, "%s/seqfile-XXXXXX", dir);
     int fd = -1;
-    if (len < 0 || (size_t)len >= size)
+    if (len < 0 || (size_t)len >= sizeof path)
         errno = ENAMETOOLONG;
     else
         fd = mkstemp(path);
-    if (fd < 0) {
+    FILE* f = nullptr;
+    if (fd >= 0) {
+        unlink(path);
+        f = fdopen(fd, "w+b");
+        if (f == nullptr) {
+            int error = errno;
+            close(fd);
+            errno = error;
+        }
+    }
+    if (f == nullptr) {
         int error = errno;
         showlabel(stderr);
         fprintf(stderr, "temporary file in %s: %s\n", dir, strerror(error));
     }
-    return fd;
+    return f;
 }
 
 SmfWriter* openoutput(const char* name) {
     // Without streamoutput every output is the file of that name.
-    int tempfd = -1, destfd = -1, ownsdest = 0, through = 0;
+    int destfd = -1, ownsdest = 0, through = 0;
     struct stat st;
     if (streamoutput && strcmp(name, "-") == 0) {
         destfd = 1;
@@ -187,31 +200,28 @@ SmfWriter* openoutput(const char* name) {
             close(fd);
         }
     }
-    char path[4096];
+    FILE* spool = nullptr;
     if (through) {
-        tempfd = maketemp(path, sizeof path);
-        if (tempfd < 0) {
+        spool = openspool();
+        if (spool == nullptr) {
             if (ownsdest)
                 close(destfd);
             return nullptr;
         }
     }
-    ToolWriter* writer =
-        new (std::nothrow) ToolWriter(through ? path : name, name, tempfd, destfd, ownsdest);
+    ToolWriter* writer = new (std::nothrow) ToolWriter(name, spool, destfd, ownsdest);
     int openerror = errno;
-    if (through)
-        unlink(path);
     if (writer == nullptr) {
         showlabel(stderr);
         fputs("out of memory\n", stderr);
-        if (tempfd >= 0)
-            close(tempfd);
+        if (spool != nullptr)
+            fclose(spool);
         if (ownsdest)
             close(destfd);
         return nullptr;
     }
     if (writer->getf() == nullptr) {
-        showsystemerror(through ? path : name, openerror);
+        showsystemerror(name, openerror);
         delete writer;
         return nullptr;
     }

@@ -1,11 +1,10 @@
 // A tool's output files and its temporary files: the check that an output is not the
 // input, the creation of an output's writer, whose reports follow the input's label, and
-// its completion; an output that cannot seek written through a temporary file, and standard
-// input read through one.
+// its completion; the spool, where every temporary file is made; an output that cannot
+// seek written through one, and standard input read through one.
 #ifndef SEQTOOL_OUTPUT_H
 #define SEQTOOL_OUTPUT_H
 
-#include <cstddef>
 #include <cstdio>
 
 #include "tool/common/command.h"
@@ -38,13 +37,12 @@ int isinputfile(FILE* in, const char* name);
 
 // A writer on name, announced with "writing NAME" on standard error, -q or not. Null after
 // the message when name is the input file, memory ran out or the file cannot be created.
-// With streamoutput, an output that cannot seek is written to a temporary file, which has
-// no name once the writer has opened it, and copied to its destination when
-// finishoutput() completes it.
+// With streamoutput, an output that cannot seek is written to the spool (openspool()) and
+// copied to its destination when finishoutput() completes it.
 SmfWriter* createoutput(FILE* in, const char* name);
 
 // createoutput() without its check and its announcement: the writer, or null after the
-// message when memory ran out or name or a temporary file cannot be created.
+// message when memory ran out or name or its spool cannot be created.
 SmfWriter* openoutput(const char* name);
 
 // How many writers openoutput() has made: a run over several inputs compares the count
@@ -61,15 +59,15 @@ int finishoutput(SmfWriter* out);
 // complete.
 void discardoutput(SmfWriter* out);
 
-// A new empty temporary file in TMPDIR, or /tmp when that is not set, opened for reading
-// and writing: its descriptor, with its name in path, or -1 after "temporary file in DIR:
-// TEXT" on standard error. The caller removes the name as soon as it has opened it, so the
-// file goes with the last descriptor however the program ends.
-int maketemp(char* path, size_t size);
+// The spool, where every temporary file of a tool is made: an empty file in TMPDIR, or
+// /tmp when that is not set, opened for reading and writing, whose name is removed at
+// once, so that it goes with its stream however the program ends. Its stream, for the
+// caller to close, or null after "temporary file in DIR: TEXT" on standard error.
+FILE* openspool();
 
 // Standard input for the reader, which measures its input and seeks in it: a regular file
-// as it is, anything else (a pipe, a terminal) copied to its end into a temporary file
-// first. Null after the message when that failed.
+// as it is, anything else (a pipe, a terminal) copied to its end into the spool first. Null
+// after the message when that failed.
 FILE* openstdin();
 
 #endif
