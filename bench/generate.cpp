@@ -305,3 +305,28 @@ int64_t generatemidi(const GenOptions& options, FILE* out, GenStream* stream) {
         stream->trackfirst.push_back((uint32_t)stream->events.size());
     return events;
 }
+
+int64_t generatetempi(int64_t tempi, int tracks, int division, FILE* out) {
+    const std::vector<uint8_t> head = mthd(1, tracks, division);
+    fwrite(head.data(), 1, head.size(), out);
+    int64_t events = 0;
+    for (int track = 1; track <= tracks; track++) {
+        int64_t count = tempi / tracks + (track <= tempi % tracks);
+        uint8_t channel = (uint8_t)((track - 1) % 16);
+        std::vector<uint8_t> bytes;
+        for (int64_t i = 0; i < count; i++) {
+            uint32_t msperbeat = 300000 + (uint32_t)((i * 7919 + track) % 600000);
+            // Deltas of 1 to 3 ticks, so that the tracks' times meet and pass each other.
+            bytes.push_back((uint8_t)(1 + (i + track) % 3));
+            bytes.insert(bytes.end(), {0xFF, 0x51, 0x03, (uint8_t)(msperbeat >> 16),
+                                       (uint8_t)(msperbeat >> 8), (uint8_t)msperbeat});
+            bytes.insert(bytes.end(),
+                         {0x00, (uint8_t)(0x90 | channel), 0x3C, 0x64, 0x00, 0x3C, 0x00});
+        }
+        bytes.insert(bytes.end(), {0x00, 0xFF, 0x2F, 0x00});
+        events += count * 3 + 1;
+        const std::vector<uint8_t> chunk = mtrk(bytes);
+        fwrite(chunk.data(), 1, chunk.size(), out);
+    }
+    return events;
+}

@@ -57,4 +57,10 @@ struct GenStream {
 // the events are also kept there.
 int64_t generatemidi(const GenOptions& options, FILE* out, GenStream* stream);
 
+// A format-1 file of a long tempo map for splitseq -tempomap: tempi tempo events shared
+// among the tracks (1..32767), the first tracks taking one more when they do not divide
+// evenly, each on a tick of its own with a note on and its note off at that tick after it.
+// Returns the number of events, the ends of the tracks included.
+int64_t generatetempi(int64_t tempi, int tracks, int division, FILE* out);
+
 #endif

@@ -1,4 +1,5 @@
-// genmidi: writes a generated format-2 input for the benchmarks and prints its event count.
+// genmidi: writes a generated format-2 input for the benchmarks and prints its event count;
+// with -tempi, a format-1 input of a long tempo map instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,15 +7,21 @@
 #include "bench/generate.h"
 
 static void usage() {
-    fputs("usage: genmidi [-seed n] [-tracks n] [-large] megabytes out.mid\n", stderr);
+    fputs(
+        "usage: genmidi [-seed n] [-tracks n] [-large] megabytes out.mid\n"
+        "       genmidi -tempi n [-tracks n] out.mid\n",
+        stderr);
     exit(1);
 }
 
 int main(int argc, char** argv) {
     GenOptions options;
+    long long tempi = -1;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; arg++) {
-        if (strcmp(argv[arg], "-seed") == 0 && arg + 1 < argc)
+        if (strcmp(argv[arg], "-tempi") == 0 && arg + 1 < argc)
+            tempi = atoll(argv[++arg]);
+        else if (strcmp(argv[arg], "-seed") == 0 && arg + 1 < argc)
             options.seed = (uint32_t)strtoul(argv[++arg], nullptr, 10);
         else if (strcmp(argv[arg], "-tracks") == 0 && arg + 1 < argc)
             options.tracks = atoi(argv[++arg]);
@@ -22,6 +29,22 @@ int main(int argc, char** argv) {
             options.largedeltas = true;
         else
             usage();
+    }
+    if (tempi >= 0) {
+        if (argc - arg != 1 || options.tracks < 1 || options.tracks > 32767)
+            usage();
+        FILE* out = fopen(argv[arg], "wb");
+        if (out == nullptr) {
+            perror(argv[arg]);
+            return 1;
+        }
+        int64_t events = generatetempi(tempi, options.tracks, options.division, out);
+        if (fclose(out) != 0) {
+            perror(argv[arg]);
+            return 1;
+        }
+        printf("%lld\n", (long long)events);
+        return 0;
     }
     if (argc - arg != 2)
         usage();

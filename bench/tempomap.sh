@@ -2,14 +2,17 @@
 # splitseq -tempomap against the plain split, both as whole processes: the time of the split of
 # a 16 MB format-1 input with 255 tracks with -tempomap against the plain split of its format-2
 # twin, and the peak resident memory of the -tempomap split for a 1 MB and a 128 MB input,
-# which must be the same.
+# which must be about the same, and for an input of 100,000 tempo events over 4 tracks, which
+# must stay under 4 MiB.
 #
 #   bench/tempomap.sh [build folder] [runs]
 #
 # The build folder (default build) must have been configured with -DSEQFILE_BENCH=ON and
-# built. The inputs are made as bench/merge.sh makes them, so the conductor is a track of
-# notes as long as any other: the case where reading it again for every track costs most.
-# Each figure is the median of the runs (default 7), the two kinds of split interleaved.
+# built. The inputs are made as bench/merge.sh makes them, so every track is a track of notes
+# with tempo events all through it, and every output gets the tempo map of all the others:
+# the case where the map costs most. Each figure is the median of the runs (default 7): the
+# two kinds of split interleaved, and the memory runs in rounds of their own before them, so
+# that the writing back of their outputs does not fall on the timed runs.
 set -eu
 
 build=${1:-build}
@@ -28,16 +31,23 @@ echo "generating inputs in $scratch"
 generatetwins 16 mid
 generatetwins 1 small
 generatetwins 128 large
+"$genmidi" -tempi 100000 -tracks 4 "$scratch/tempi.mid" >/dev/null
 
 # Each run writes the same 255 names again.
 mkdir "$scratch/out"
 out=$scratch/out/track
 i=0
 while [ $i -lt "$runs" ]; do
-    timedrun map "$splitseq" -q -prefix "$out" -tempomap "$scratch/mid1.mid"
-    timedrun plain "$splitseq" -q -prefix "$out" "$scratch/mid2.mid"
     timedrun small "$splitseq" -q -prefix "$out" -tempomap "$scratch/small1.mid"
     timedrun large "$splitseq" -q -prefix "$out" -tempomap "$scratch/large1.mid"
+    timedrun tempi "$splitseq" -q -prefix "$out" -tempomap "$scratch/tempi.mid"
+    i=$((i + 1))
+done
+sync
+i=0
+while [ $i -lt "$runs" ]; do
+    timedrun map "$splitseq" -q -prefix "$out" -tempomap "$scratch/mid1.mid"
+    timedrun plain "$splitseq" -q -prefix "$out" "$scratch/mid2.mid"
     i=$((i + 1))
 done
 
@@ -45,11 +55,13 @@ map=$(awk '{ print $1 }' "$scratch/map" | median)
 plain=$(awk '{ print $1 }' "$scratch/plain" | median)
 small=$(awk '{ print $2 }' "$scratch/small" | median)
 large=$(awk '{ print $2 }' "$scratch/large" | median)
-awk -v m="$map" -v p="$plain" -v a="$small" -v b="$large" -v runs="$runs" 'BEGIN {
+tempi=$(awk '{ print $2 }' "$scratch/tempi" | median)
+awk -v m="$map" -v p="$plain" -v a="$small" -v b="$large" -v t="$tempi" -v runs="$runs" 'BEGIN {
     printf "16 MB, 255 tracks, median of %d runs:\n", runs
     printf "  splitseq -q -tempomap, format 1:  %6.2f s\n", m
     printf "  splitseq -q, format 2:            %6.2f s  (tempomap/plain %.2f)\n", p, (p > 0 ? m / p : 0)
     printf "peak resident memory of splitseq -q -tempomap, median of %d runs:\n", runs
     printf "  1 MB input:    %6d KiB\n", a
     printf "  128 MB input:  %6d KiB  (%+.1f%% against 1 MB)\n", b, (b - a) * 100 / a
+    printf "  100,000 tempo events, 4 tracks:  %6d KiB\n", t
 }'

@@ -14,7 +14,7 @@ void fuzzreader(const uint8_t* data, size_t size);
 void fuzzmerger(const uint8_t* data, size_t size);
 // The tool's TrackSplitter over the bytes as an input file in a scratch folder, or its
 // TempoSplitter for a share of the inputs; every output is read back and must hold the
-// events of its input track, with -tempomap those of the conductor's tempo map as well.
+// events of its input track, with -tempomap the tempo map of every other track as well.
 void fuzzsplit(const uint8_t* data, size_t size);
 // The merge tool over the bytes as an input file in a scratch folder: its input check, then
 // its merger. The input must stay as it was, and an accepted input must leave a complete
@@ -25,6 +25,11 @@ void fuzzmerge(const uint8_t* data, size_t size);
 // accepted input must leave a complete format-1 file whose tracks after the first hold one
 // channel each.
 void fuzzchanseq(const uint8_t* data, size_t size);
+// The edit tool over the bytes as an input file in a scratch folder, with options chosen
+// from a hash of the bytes: the input must stay as it was, a refused input must leave no
+// file, and an accepted one a complete file of its format and division that holds nothing
+// the options leave out, with a cut every note ended.
+void fuzzeditseq(const uint8_t* data, size_t size);
 
 // dumpseq over the bytes as an input file, in both forms; a file that the plain reader reads
 // without a fault must come back byte for byte from undumpseq of its text.

@@ -69,6 +69,11 @@ seeds = {
         " 00 90 3C 64 60 3C 00 00 FF 51 03 06 1A 80"  # a note, 400000 at 96
         " 60 FF 58 04 06 03 18 08 81 00 FF 51 03 0B 71 B0 " + EOT) +  # 6/8, 750000
     track("00 C1 06 30 91 40 64 30 40 00 30 43 64 81 00 43 00 " + EOT) + track("83 00 " + EOT),
+    # The tempo map spread over the tracks, two tempi at one time, for the same split with a
+    # map of four entries in memory.
+    "tempomapeverytrack.mid": header(1, 3) + track("00 FF 03 01 41 60 FF 51 03 0B 71 B0 " + EOT) +
+    track("00 FF 51 03 09 27 C0 00 90 3C 64 60 FF 51 03 06 1A 80 00 3C 00 " + EOT) +
+    track("00 FF 58 04 03 02 18 08 60 FF 51 03 07 A1 20 00 91 40 64 60 40 00 " + EOT),
 }
 
 # Every item and mark of the text form, and the CSV form's records, for undumpseq.
@@ -137,6 +142,7 @@ seeds["midicsv.csv"] = b"""0, 0, Header, 1, 1, 96
 
 # The split target takes an input with an odd byte sum with -tempomap.
 assert sum(seeds["tempomap.mid"]) % 2 == 1
+assert sum(seeds["tempomapeverytrack.mid"]) % 4 == 3
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 os.makedirs(here, exist_ok=True)

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
         fuzzdump(bytes.data(), bytes.size());
         fuzzundump(bytes.data(), bytes.size());
         fuzzinfoseq(bytes.data(), bytes.size());
+        fuzzeditseq(bytes.data(), bytes.size());
     }
     printf("replayed %zu inputs\n", paths.size());
     return paths.empty() ? 2 : 0;

@@ -38,7 +38,8 @@ namespace {
 template <class Splitter>
 class FuzzSplitter : public Splitter {
 public:
-    explicit FuzzSplitter(const char* name) : Splitter(name) {}
+    template <class... Args>
+    explicit FuzzSplitter(const char* name, Args... args) : Splitter(name, args...) {}
 
 protected:
     void quit(int status) override { throw Stop{status}; }
@@ -46,9 +47,9 @@ protected:
 
 // Splits the input as splitseq does, and then, as split() does after run(), finishes the
 // file of a track that reading left open.
-template <class Splitter>
-void runsplit(const std::string& inpath) {
-    SmfBound<FuzzSplitter<Splitter>> splitter(inpath.c_str());
+template <class Splitter, class... Args>
+void runsplit(const std::string& inpath, Args... args) {
+    SmfBound<FuzzSplitter<Splitter>> splitter(inpath.c_str(), args...);
     try {
         splitter.run();
     } catch (const Stop&) {
@@ -57,21 +58,56 @@ void runsplit(const std::string& inpath) {
     CHECK(!splitter.getoutputfailed(), "an output could not be written");
 }
 
-// What a track after the conductor holds with -tempomap: the conductor's tempo and time
-// signatures up to the track's end merged in, before the track's own events of the same time.
-std::vector<Event> withconductor(const Track& conductor, const Track& track) {
-    std::vector<Event> merged;
-    size_t i = 0;
-    for (const Event& c : conductor.events) {
-        if (c.time > track.end)
-            break;
-        if (c.what.compare(0, 6, "tempo ") != 0 && c.what.compare(0, 8, "timesig ") != 0)
+bool mapevent(const Event& e) {
+    return e.what.compare(0, 6, "tempo ") == 0 || e.what.compare(0, 8, "timesig ") == 0;
+}
+
+// What track number holds with -tempomap: the tempo and time signatures of every other track
+// of map (each track read up to its fault, as the merge model reads them) up to its own end,
+// in merged order (time, then track), before its own events of the same time; but those of a
+// later track at a time where the track has its own follow the last of these.
+std::vector<Event> withmap(const std::vector<Track>& map, size_t number, const Track& track) {
+    struct Copied {
+        Event event;
+        size_t track;
+    };
+    std::vector<Copied> copied;
+    for (size_t t = 1; t <= map.size(); t++) {
+        if (t == number)
             continue;
-        for (; i < track.events.size() && track.events[i].time < c.time; i++)
-            merged.push_back(track.events[i]);
-        merged.push_back(c);
+        for (const Event& e : map[t - 1].events) {
+            if (mapevent(e))
+                copied.push_back({e, t});
+        }
     }
-    merged.insert(merged.end(), track.events.begin() + (long)i, track.events.end());
+    std::stable_sort(copied.begin(), copied.end(), [](const Copied& a, const Copied& b) {
+        return a.event.time != b.event.time ? a.event.time < b.event.time : a.track < b.track;
+    });
+    std::vector<Event> merged;
+    size_t next = 0;
+    // How many own tempo and time signatures at time stand at or after own event i.
+    auto ownleft = [&track](size_t i, uint64_t time) {
+        size_t n = 0;
+        for (; i < track.events.size() && track.events[i].time == time; i++)
+            n += mapevent(track.events[i]);
+        return n;
+    };
+    auto copyupto = [&](uint64_t time, size_t left) {
+        for (; next < copied.size() && copied[next].event.time <= time; next++) {
+            const Copied& c = copied[next];
+            if (c.event.time == time && c.track > number && left > 0)
+                break;
+            merged.push_back(c.event);
+        }
+    };
+    for (size_t i = 0; i < track.events.size(); i++) {
+        const Event& e = track.events[i];
+        copyupto(e.time, ownleft(i, e.time));
+        merged.push_back(e);
+        if (mapevent(e) && ownleft(i + 1, e.time) == 0)
+            copyupto(e.time, 0);
+    }
+    copyupto(track.end, 0);
     return merged;
 }
 
@@ -140,23 +176,30 @@ void fuzzsplit(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     std::string inpath = scratchinput(bytes);
 
-    // A share of the inputs, by a bit of their bytes, goes through -tempomap.
+    // A share of the inputs, by a bit of their bytes, goes through -tempomap, and a share of
+    // those with a map of four entries in memory, the rest in a temporary file.
     unsigned sum = 0;
     for (uint8_t b : bytes)
         sum += b;
-    bool withmap = sum % 2 != 0;
-    Model input(inpath.c_str(), false, withmap);
+    bool tempomap = sum % 2 != 0;
+    int32_t bound = sum % 4 == 3 ? 4 : TimeMap::MEMORYENTRIES;
+    Model input(inpath.c_str(), false, tempomap);
     try {
         input.run();
     } catch (const Stop&) {
     }
+    // The map: every track up to its own fault.
+    Model map(inpath.c_str(), false);
+    map.merging = true;
+    if (tempomap && input.format == 1)
+        map.readmerged();
 
     std::string prefix = dir + "/o";
     outprefix = prefix.c_str();
     inputname = inpath.c_str();
     quiet = 1;
-    if (withmap)
-        runsplit<TempoSplitter>(inpath);
+    if (tempomap)
+        runsplit<TempoSplitter>(inpath, bound);
     else
         runsplit<TrackSplitter>(inpath);
     CHECK(readfile(inpath) == bytes, "the input was changed");
@@ -167,12 +210,12 @@ void fuzzsplit(const uint8_t* data, size_t size) {
             continue;
         started++;
         std::string out = prefix + std::to_string(i + 1) + ".mid";
-        if (!withmap || input.format != 1 || i == 0) {
+        if (!tempomap || input.format != 1) {
             checkoutput(out, input, input.tracks[i], (int)i + 1);
             continue;
         }
         Track merged = input.tracks[i];
-        merged.events = withconductor(input.tracks[0], merged);
+        merged.events = withmap(map.tracks, i + 1, merged);
         checkoutput(out, input, merged, (int)i + 1);
     }
     CHECK(listfolder(dir).size() == started + 1, "output files of tracks never started");

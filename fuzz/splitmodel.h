@@ -23,8 +23,8 @@ using namespace seqfile;
 // events alike by type and bytes, a tempo by its value. Events the writer refuses to write
 // (data missing) are left out; their delta moves on to the next event, as every dropped
 // event's does, which comparing absolute times takes care of. With -tempomap format 1 is
-// taken too, and each track after the first must hold the conductor's tempo and time
-// signatures up to its own end as well (withconductor() in splitmodel.cpp).
+// taken too, and each track must hold the tempo and time signatures of every other track up
+// to its own end as well, as the merge tools read the tracks (withmap() in splitmodel.cpp).
 struct Stop {
     int status;
 };

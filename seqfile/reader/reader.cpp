@@ -276,6 +276,10 @@ int SmfReader::readtracks() {
         if (!skipchunks() || !readtrack(track))
             return 0;
     }
+    return finishtracks();
+}
+
+int SmfReader::finishtracks() {
     // A track skipped unread (SKIPEVENTS) is not read to its end; the next one's chunk
     // header finds a cut before it, and this finds one in the last.
     if (getsize() >= 0 && filepos_ > getsize()) {

@@ -1,9 +1,9 @@
 // The writer's output buffer: a window of WINDOWSIZE bytes over a contiguous stretch of the
 // file, which the write position can move about in freely. Every byte the writer produces
 // goes into the buffer through reserve() and commit(), from putbytes() or from the one-step
-// store of a channel message, except a block larger than the buffer, which is written
-// through; both count what they wrote into the file with extend(). flush() and that
-// write-through are the only places that touch the stream while the file is open.
+// stores of a channel message and a short meta event, except a block larger than the buffer,
+// which is written through; both count what they wrote into the file with extend(). flush()
+// and that write-through are the only places that touch the stream while the file is open.
 #include <cstdint>
 #include <cstring>
 

@@ -145,10 +145,10 @@ void SmfWriter::endoftrack() {
 uint64_t SmfWriter::gettime() const { return trackpos_ > 0 ? lasttime_ + pendingdelta_ : 0; }
 
 // The sum of many deltas can pass what four bytes hold; it is clipped, never wrapped. Every
-// event's bytes start here, or in the one-step store of a channel message, which comes here
-// without an open track: this is the one check that an event stands inside a track. The
-// event keeps the time it was given, clipped or not, so the events after it keep theirs
-// relative to it.
+// event's bytes start here, or in the one-step store of a channel message or a short meta
+// event, which comes here without an open track: this is the one check that an event stands
+// inside a track. The event keeps the time it was given, clipped or not, so the events after
+// it keep theirs relative to it.
 void SmfWriter::putdelta() {
     SEQFILE_REQUIRE(f_ != nullptr);
     SEQFILE_REQUIRE(trackpos_ > 0);

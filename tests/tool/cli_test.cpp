@@ -10,6 +10,7 @@
 #include "support/support.h"
 #include "tool/splitfiles.h"
 #include "tool/chanseq/chanseq.h"
+#include "tool/editseq/editseq.h"
 #include "tool/mergeseq/mergeseq.h"
 #include "tool/splitseq/splitseq.h"
 
@@ -39,7 +40,7 @@ const ProgramRow PROGRAMS[] = {
      "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
      "-q\tbe quiet\n"
      "-prefix out\tuses out as prefix for output filenames out*.mid\n"
-     "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
+     "-tempomap\tcopies the tempo map of a midi1 sequence into every track, from all its tracks\n",
      "-o", "-tempomap"},
     {"mergeseq", MERGESEQ_PATH, "-o",
      "mergeseq merges the tracks of a midi1 sequence into one midi0 sequence\n"
@@ -78,6 +79,30 @@ const ProgramRow PROGRAMS[] = {
      "-json\twrites each report as one line of JSON\n"
      "-j N\treads N files at once\n",
      "-o", "-json", false, true},
+    {"editseq", EDITSEQ_PATH, "-o",
+     "editseq cuts a time range of midi sequences and edits their tracks, channels, notes and "
+     "tempo\n"
+     "usage: editseq [-q] [options] [-o out.mid | -d DIR] file.mid...\n"
+     "-q\tbe quiet\n"
+     "-o out.mid\twrites the edited sequence to out.mid\n"
+     "-d DIR\twrites each edited sequence to DIR under its input's name\n"
+     "-from T\tstarts at T: ticks (1920), bars:beats (5:1), seconds (12.5s, 1:02.5s)\n"
+     "-to T\tends before T\n"
+     "-nochase\tdoes not strike again the notes sounding at -from\n"
+     "-tracks LIST\tkeeps the tracks in LIST (1,3-5)\n"
+     "-xtracks LIST\tleaves out the tracks in LIST\n"
+     "-channels LIST\tkeeps the channels in LIST (1 to 16)\n"
+     "-xchannels LIST\tleaves out the channels in LIST\n"
+     "-nodrums\tleaves out channel 10\n"
+     "-drums\tkeeps only channel 10\n"
+     "-map A:B,...\tmoves channel A to channel B\n"
+     "-transpose N\tmoves notes by N semitones, not on channel 10\n"
+     "-transposedrums\ttransposes channel 10 too\n"
+     "-velocity F|+N|-N\tscales or shifts note-on velocities\n"
+     "-speed F\tplays F times as fast\n"
+     "-tempo BPM\tsets one tempo, every event keeping its time in seconds\n"
+     "-drop KINDS\tleaves out kinds of events (bend,sysex,text: see editseq(1))\n",
+     "-prefix", "-nochase", true},
 };
 
 // In args and in the expected texts, OPTION stands for the program's option, OTHER for
@@ -363,7 +388,7 @@ static const char* const USAGE =
     "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
     "-q\tbe quiet\n"
     "-prefix out\tuses out as prefix for output filenames out*.mid\n"
-    "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n";
+    "-tempomap\tcopies the tempo map of a midi1 sequence into every track, from all its tracks\n";
 
 // The inputs every case finds in its folder. None has a track, so no case writes a file.
 static const struct {
@@ -497,6 +522,9 @@ const StopCase STOPS[] = {
     {"chanseq", stoppedmerging<ChannelSorter>,
      smffile(0, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00"}), "000E",
      smffile(1, 96, {"00 FF 2F 00"})},
+    // The tracks are read one after the other: the header has been read, no track.
+    {"editseq", stoppedmerging<Editor>, smffile(1, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00"}),
+     "000E", mthd(1, 0)},
 };
 
 // The tool's globals restored whatever happens.

@@ -528,17 +528,17 @@ TEST(EventsLong, MetaEventLargerThanTheBufferIsWrittenWhole) {
     EXPECT_EQ(log, "");
 }
 
-// A channel message is stored in one step only when the buffer has room for the longest
-// one; nearer its end the message takes the general path byte by byte. Every byte of a
-// tail of each kind of event crosses the end of the first buffer one position at a time,
-// behind a text event that grows by a byte per step, and the file stays the same but for
-// the shift.
+// A channel message, and a meta event whose length takes one byte, is stored in one step
+// only when the buffer has room for it behind the longest delta; nearer its end the event
+// takes the general path byte by byte. Every byte of a tail of each kind of event crosses
+// the end of the first buffer one position at a time, behind a text event that grows by a
+// byte per step, and the file stays the same but for the shift.
 TEST(EventsBufferEdge, EveryTailByteAcrossTheFirstBufferEnd) {
     const std::vector<uint8_t> head = hexbytes(R"(
         4D 54 68 64 00 00 00 06 00 00 00 01 00 60    // MThd, format 0, 1 track, 96 ticks
         4D 54 72 6B                                  // MTrk; the length follows
     )");
-    const std::vector<uint8_t> tail = hexbytes(R"(
+    const std::vector<uint8_t> events = hexbytes(R"(
         00 90 3C 64                  // note on
         00 3E 64                     // the same note status, left out
         81 80 80 00 3C 00            // a four-byte delta; note off as note on, velocity 0
@@ -546,9 +546,16 @@ TEST(EventsBufferEdge, EveryTailByteAcrossTheFirstBufferEnd) {
         00 91 3C 40                  // rawevent
         00 3E 40                     // rawevent of the same note status, left out
         00 F0 04 7D 01 02 F7         // sysex
-        00 90 40 64                  // note on: the status again after the sysex
-        00 FF 2F 00                  // end of track
+        00 FF 51 03 07 A1 20         // tempo
+        81 80 80 00 FF 58 04 03 02 18 08   // a four-byte delta; time signature
+        00 FF 7F 00                  // a meta event without data
     )");
+    // The longest meta event stored in one step, and one whose length takes two bytes.
+    const std::string longtext(127, 'u'), longer(128, 'v');
+    const std::vector<uint8_t> tail = concat(
+        {events, hexbytes("00 FF 01 7F"), std::vector<uint8_t>(longtext.begin(), longtext.end()),
+         hexbytes("00 FF 01 81 00"), std::vector<uint8_t>(longer.begin(), longer.end()),
+         hexbytes("00 90 40 64  00 FF 2F 00   // the status again after the meta events")});
     const uint8_t raw1[2] = {0x3C, 0x40};
     const uint8_t raw2[2] = {0x3E, 0x40};
     const uint8_t sysex[5] = {0x04, 0x7D, 0x01, 0x02, 0xF7};
@@ -573,6 +580,12 @@ TEST(EventsBufferEdge, EveryTailByteAcrossTheFirstBufferEnd) {
         w.rawevent(0x91, 2, raw1);
         w.rawevent(0x91, 2, raw2);
         w.sysex(5, sysex);
+        w.tempo(500000);
+        w.deltatime(0x200000);
+        w.timesig(3, 4, 24, 8);
+        w.metaevent(0x7F, 0, nullptr);
+        w.textevent(1, 127, longtext.c_str());
+        w.textevent(1, 128, longer.c_str());
         w.noteon(0, 64, 100);
         EXPECT_EQ(w.close(), 1);
         EXPECT_EQ(w.log,

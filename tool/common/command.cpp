@@ -32,7 +32,17 @@ static void takeparam(int argc, char** argv, int& arg, const char* option, const
     exit(1);
 }
 
-int parseargs(int argc, char** argv, const ToolCommand& command) {
+// The tool's own option of that name, or null.
+static const ToolOption* findoption(const ToolCommand& command, const char* name) {
+    for (const ToolOption* o = command.options; o != nullptr && o->name != nullptr; o++) {
+        if (strcmp(o->name, name) == 0)
+            return o;
+    }
+    return nullptr;
+}
+
+// parseargs() without the check of the option values.
+static int readargs(int argc, char** argv, const ToolCommand& command) {
     // A tool with -d, or one that reads every file named, reads a lone "-" as standard
     // input, a file name; for the others it is an option that they do not know.
     int withdir = command.outdir != nullptr;
@@ -54,8 +64,15 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
         } else if (command.flag != nullptr && strcmp(argv[arg], command.flag) == 0) {
             *command.flagon = 1;
             arg++;
+        } else if (const ToolOption* own = findoption(command, argv[arg])) {
+            if (own->param != nullptr) {
+                takeparam(argc, argv, arg, own->name, own->param);
+            } else {
+                *own->flagon = 1;
+                arg++;
+            }
         } else if (strcmp(argv[arg], "--help") == 0 ||
-                   (command.filelist && strcmp(argv[arg], "-h") == 0)) {
+                   ((command.filelist || command.shorthelp) && strcmp(argv[arg], "-h") == 0)) {
             // The two long options are extras that the usage text does not list. Their
             // text was asked for, so it goes to standard output with status 0; nothing
             // after them is looked at.
@@ -93,6 +110,14 @@ int parseargs(int argc, char** argv, const ToolCommand& command) {
             refuse("option -d with %s: standard input has no name to write it under\n", argv[i]);
     }
     return arg;
+}
+
+int parseargs(int argc, char** argv, const ToolCommand& command) {
+    int first = readargs(argc, argv, command);
+    // The values of the tool's options are checked once the command line is known good.
+    if (command.checkoptions != nullptr)
+        command.checkoptions();
+    return first;
 }
 
 void setlabel(const char* name) { label = name; }

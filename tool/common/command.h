@@ -14,8 +14,16 @@ using namespace seqfile;
 extern const char* inputname;  // the file name argument itself, not a copy
 extern int quiet;              // -q: no progress display; every message is still printed
 
+// An option of a tool's own: one that takes the argument after it, whatever that is, or a
+// flag. Like the others it counts only before the file name, and the last one given wins.
+struct ToolOption {
+    const char* name;    // "-from"
+    const char** param;  // receives the argument after it, the argument itself; null: a flag
+    int* flagon;         // a flag's: set to 1 when it is given
+};
+
 // One tool's command line: its name, its usage text, its one option that takes a
-// parameter and, for a tool that has one, an option without.
+// parameter and, for a tool that has one, an option without, and any options of its own.
 struct ToolCommand {
     const char* name;            // "splitseq", "mergeseq": the start of the --version line
     const char* usage;           // all its lines, each ending in a newline
@@ -34,18 +42,27 @@ struct ToolCommand {
     // are every argument from the first one on, "-" among them, an option after a file name
     // is refused as with outdir, and -h is --help.
     bool filelist = false;
+    // The tool's options beyond those above, ended by an entry whose name is null; or null.
+    const ToolOption* options = nullptr;
+    // -h is --help too.
+    bool shorthelp = false;
+    // Called once the whole command line is read, before any file is looked at: a tool
+    // whose options take values checks them there, and ends the program with status 1
+    // after its message on standard error for a bad one. Null: nothing to check.
+    void (*checkoptions)() = nullptr;
 };
 
-// Sets quiet, *command.param, *command.flagon and inputname from the command line (argv[0]
-// is the program's name) and returns the index in argv of the first file name. Options
-// count only before the file name, each a whole argument. Ends the program with the usage
-// text, status 1, when no file name is given or an option is not known; with the usage text
-// on standard output for --help, and with the version line for --version, both status 0.
-// With command.outdir or command.filelist, the file names are every argument from there on,
-// and it ends the program with status 1 after one line on standard error when one of them
-// is an option ("option -q after the file name: options come first"); with outdir also when
-// -d comes with the tool's option, when there is more than one without -d, and when one is
-// "-" with -d: all before any file is looked at.
+// Sets quiet, *command.param, *command.flagon, the tool's own options and inputname from the
+// command line (argv[0] is the program's name) and returns the index in argv of the first
+// file name. Options count only before the file name, each a whole argument. Ends the
+// program with the usage text, status 1, when no file name is given or an option is not
+// known; with the usage text on standard output for --help (and -h with filelist or
+// shorthelp), and with the version line for --version, both status 0. With command.outdir
+// or command.filelist, the file names are every argument from there on, and it ends the
+// program with status 1 after one line on standard error when one of them is an option
+// ("option -q after the file name: options come first"); with outdir also when -d comes
+// with the tool's option, when there is more than one without -d, and when one is "-" with
+// -d: all before any file is looked at. Then command.checkoptions, if any, is called.
 int parseargs(int argc, char** argv, const ToolCommand& command);
 
 // The name that every message of an input starts with in a run of several inputs, or null

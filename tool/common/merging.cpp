@@ -11,10 +11,5 @@ int refusemerged(int format, int ntracks) {
             stderr);
         return 1;
     }
-    if (ntracks == 0) {
-        showlabel(stderr);
-        fputs("This file has no tracks.\n", stderr);
-        return 1;
-    }
-    return 0;
+    return refusetrackcount(ntracks, TrackMerger::MAXTRACKS, nullptr);
 }

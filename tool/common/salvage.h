@@ -1,13 +1,20 @@
-// What the tools that read the merged stream of TrackMerger share: for a damaged input the
-// report, after the output is complete, of each fault and of what was kept, from the
-// merger's outcomes of the tracks; and the events that no merged output keeps (the input's
-// ends, channel prefix, port).
+// What the tools that read the merged stream of TrackMerger share, and editseq, which reads
+// the tracks one after the other: for a damaged input the report, after the output is
+// complete, of each fault and of what was kept, from the outcomes of the tracks; and the
+// events that no merged output keeps (the input's ends, channel prefix, port).
 #ifndef SEQTOOL_SALVAGE_H
 #define SEQTOOL_SALVAGE_H
 
 #include <cstdio>
+#include <type_traits>
 
 #include "tool/common/reader.h"
+
+// For a tool's header(): 1 after the message on standard error when the input has no tracks
+// or more than most, which the tool takes, else 0. takes ends the message of too many
+// tracks, "This file has N tracks; TAKES at most MOST.": "editseq takes"; it may be null
+// where most is 65535, which no header's count passes.
+int refusetrackcount(int ntracks, int most, const char* takes);
 
 // The channel prefix and port events that a tool leaves out of its tracks, each kind warned
 // about once through the reader's warning(): the first channel prefix, and a port other
@@ -27,10 +34,11 @@ private:
 // the merge goes on with the other tracks, so that the output holds everything read, and
 // the merger keeps each track's outcome. The tool completes its output, then calls
 // conclude(), which reports the faults from those outcomes. A fault in the header comes
-// before header(), so it leaves no output.
-template <bool DIRECT = SMFDIRECT>
-class SalvagingReader : public ToolReader<TrackMerger, DIRECT> {
-    using Reader = ToolReader<TrackMerger, DIRECT>;
+// before header(), so it leaves no output. Over another reader (Base) that goes on after a
+// fault, the tool keeps the outcomes itself and gives them through trackoutcome().
+template <bool DIRECT = SMFDIRECT, class Base = TrackMerger>
+class SalvagingReader : public ToolReader<Base, DIRECT> {
+    using Reader = ToolReader<Base, DIRECT>;
 
 public:
     using Reader::Reader;
@@ -41,7 +49,7 @@ public:
 
     // The tools start their own output tracks, so an input track's start is not forwarded.
     int trackstart(int track, uint32_t length, int channel) override {
-        return TrackMerger::trackstart(track, length, channel);
+        return Base::trackstart(track, length, channel);
     }
 
     // The input's ends are left out: the tools end each output track themselves, at the
@@ -87,6 +95,15 @@ protected:
         return status;
     }
 
+    using Outcome = TrackMerger::TrackOutcome;
+    // The outcome of track 1..ntracks_, or null when no track was looked for: the merger's.
+    virtual const Outcome* trackoutcome(int track) const {
+        if constexpr (std::is_base_of<TrackMerger, Base>::value)
+            return this->getoutcome(track);
+        else
+            return nullptr;
+    }
+
 private:
     LeftOutEvents leftout_;
 
@@ -95,8 +112,7 @@ private:
     // pages' DIAGNOSTICS). Without outcomes no track was looked for, and the fault, if any,
     // is the header's. 1 when there was any fault.
     int report() {
-        using Outcome = typename TrackMerger::TrackOutcome;
-        if (this->getoutcome(1) == nullptr) {
+        if (trackoutcome(1) == nullptr) {
             if (this->getfault()[0] == 0)
                 return 0;
             fprintf(stderr, "%s: %s\n", inputname, this->getfault());
@@ -105,7 +121,7 @@ private:
         const int count = this->ntracks_;
         int whole = 0, damaged = 0, missing = 0;
         for (int t = 1; t <= count; t++) {
-            const Outcome* o = this->getoutcome(t);
+            const Outcome* o = trackoutcome(t);
             if (o->text[0] != 0) {
                 fprintf(stderr, "%s: %s in track %d at byte %ld\n", inputname, o->text, t,
                         (long)o->pos);
@@ -122,7 +138,7 @@ private:
             return 0;
         fprintf(stderr, "%s: %d of %d tracks whole", inputname, whole, count);
         for (int t = 1; t <= count; t++) {
-            const Outcome* o = this->getoutcome(t);
+            const Outcome* o = trackoutcome(t);
             if (o->state == TrackMerger::TRACKFAULTED)
                 fprintf(stderr, ", track %d read to tick %llu", t, (unsigned long long)o->tick);
         }

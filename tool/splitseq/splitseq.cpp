@@ -13,7 +13,7 @@ const ToolCommand splitcommand = {
     "usage: splitseq [-q] [-prefix out] [-tempomap] midi2fmt.mid\n"
     "-q\tbe quiet\n"
     "-prefix out\tuses out as prefix for output filenames out*.mid\n"
-    "-tempomap\tcopies the tempo map of a midi1 sequence into every track\n",
+    "-tempomap\tcopies the tempo map of a midi1 sequence into every track, from all its tracks\n",
     "-prefix",
     &outprefix,
     "-tempomap",

@@ -6,7 +6,7 @@
 
 // The prefix of the output names, "out" unless -prefix gives one.
 extern const char* outprefix;
-// Set by -tempomap: a format-1 input is split too, with the conductor's tempo map copied
+// Set by -tempomap: a format-1 input is split too, with the tempo map of every track copied
 // into every track (TempoSplitter).
 extern int tempomap;
 // splitseq's usage text and its -prefix and -tempomap options.

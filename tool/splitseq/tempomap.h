@@ -1,81 +1,88 @@
-// -tempomap: the tracks of a format-1 input split as those of a format-2 one, each after the
-// first with the conductor's tempo map merged in, so that it plays at the song's tempo.
+// -tempomap: the tracks of a format-1 input split as those of a format-2 one, each with the
+// tempo map of every other track merged in, so that it plays at the song's tempo.
 #ifndef SPLITSEQ_TEMPOMAP_H
 #define SPLITSEQ_TEMPOMAP_H
 
 #include <cstdint>
 
+#include "tool/common/timemap.h"
 #include "tool/splitseq/splitseq.h"
 
-// The conductor (the first track of a format-1 input) read again alongside another track by
-// a reader of its own, which looks ahead of that track only inside its window: its tempo
-// and time-signature events go to the track's output at their times in ticks, before the
-// track's own events of the same time, as far as the track lasts. Its other events are read
-// and passed over. Memory is this reader's window, and its buffer for the longest conductor
-// event above the window that it reads, whatever the conductor's length. Faults and
-// warnings in the conductor were reported when it was split itself; here a fault only ends
-// the map.
-class TempoMap : public SmfReader {
-public:
-    // Opens name a second time, so that the two readers keep their own positions; getfile()
-    // is null when that failed.
-    explicit TempoMap(const char* name);
-
-    // The conductor's events lie from start up to end in the input.
-    void setextent(int32_t start, int32_t end);
-    // Starts the merge into out, which stays open until the next begin(): back to the
-    // conductor's first event, whose events at time 0 are written at once.
-    void begin(SmfWriter* out);
-    // The track's delta of ticks before its next event, in place of out->deltatime(ticks):
-    // first the conductor's events up to that event's time, each after its own delta, then
-    // the rest of the delta. Without one in between the writer gets the one delta, as
-    // without the map.
-    void trackdelta(uint32_t ticks) {
-        tracktime_ += ticks;
-        if (pending_ && nexttime_ <= tracktime_)
-            catchup();
-        out_->deltatime((uint32_t)(tracktime_ - outtime_));
-        outtime_ = tracktime_;
-    }
-
-    int tempo(uint32_t msperbeat) override;
-    int timesig(int numerator, int denom, int clocks, int thirtyseconds) override;
-    // Both silent: each was reported once already, by the reader that split the conductor.
-    int error(const char* message) override;
-    int warning(const char* message) override;
-
-private:
-    int32_t start_;
-    int32_t end_;
-    SmfWriter* out_;
-    // Times in ticks from the start of the track, wide enough that no sum of deltas wraps.
-    uint64_t tracktime_;  // of the track's event whose delta came last
-    uint64_t outtime_;    // what the deltas given to out_ add up to
-    uint64_t nexttime_;   // of the conductor's next event, while pending_ is set
-    uint8_t pending_;
-    // Writes the conductor's events at or before tracktime_.
-    void catchup();
-    // Reads the delta of the conductor's next event, or clears pending_ at its end.
-    void next();
-};
-
-// The tool's reader with -tempomap. A format-2 input is split exactly as without it. A
-// format-1 input is split too: the conductor, track 1, as a format-2 track, and each later
-// track with the conductor's tempo map merged in by a TempoMap.
+// The tool's reader with -tempomap. A format-2 input is split exactly as without it. For a
+// format-1 input, header() first gathers the tempo and time-signature events of every track
+// (TimeMap, on the input opened a second time); then each track is split as a format-2 track
+// is, with those of the other tracks written in at their times in ticks, in the map's order
+// among themselves, as far as the track lasts. A track's own stay where they are. At equal
+// times the copied events come before the track's own, except that where the track has
+// tempo or time-signature events of its own at that time, those of later tracks follow the
+// last of them: in the song the later track's is the one in force from that time on, and so
+// it is in every output. Faults of the input are reported by the split itself, as without
+// the option.
 class TempoSplitter : public TrackSplitter {
 public:
-    explicit TempoSplitter(const char* name);
-    ~TempoSplitter() override;
+    // memoryentries bounds the map's entries in memory (see TimeMap).
+    explicit TempoSplitter(const char* name, int32_t memoryentries = TimeMap::MEMORYENTRIES);
 
-    // Takes format 1 as well, with the conductor's reader opened for it; its failure ends
-    // the program as an input that cannot be opened does.
+    // Takes format 1 as well, and gathers its map; a failure of that ends the program as an
+    // input that cannot be opened does.
     int header(int format, int ntracks, int division) override;
     int trackstart(int track, uint32_t length, int channel) override;
-    int deltatime(uint32_t ticks) override;
+    // Both write the entries left up to the track's last time first: the output ends there.
+    int trackend(int track) override;
+    int error(const char* message) override;
+    // The track's delta, in place of the writer's deltatime(): first the entries of other
+    // tracks up to the time it reaches, each at its own time, then the track's event at
+    // that time. Without one in between the writer gets the delta, as without the map.
+    int deltatime(uint32_t ticks) override {
+        tracktime_ += ticks;
+        if (tracktime_ >= nexttick_)
+            return reached();
+        dest_->deltatime(ticks);
+        return 1;
+    }
+    // The track's own, forwarded; the last of them at a time lets the entries of later
+    // tracks held at that time follow.
+    int tempo(uint32_t msperbeat) override;
+    int timesig(int numerator, int denom, int clocks, int thirtyseconds) override;
 
 private:
-    TempoMap* map_;    // for a format-1 input, else null
-    uint8_t merging_;  // in a track after the conductor of a format-1 input
+    TimeMap map_;
+    TimeMap::Walk walk_;
+    const TimeMap::Entry* next_;  // the next entry of another track, or null
+    uint64_t nexttick_;           // its time; never reached without one
+    uint64_t tracktime_;          // of the track's event whose delta came last
+    // The time of the track's own entries that the walk passed last, and how many of them
+    // the track has still to write.
+    uint64_t owntime_;
+    int64_t ownleft_;
+    uint16_t track_;
+    uint8_t gathered_;  // the input is of format 1 and its map is gathered
+    uint8_t merging_;   // in a track of such an input
+    // Whether next_ is written before the track's next event: up to tracktime_, and at
+    // tracktime_ one of a later track only once the track's own there are written.
+    bool due() const {
+        return nexttick_ < tracktime_ ||
+               (nexttick_ == tracktime_ &&
+                (next_->track < track_ || ownleft_ == 0 || owntime_ != tracktime_));
+    }
+    // Writes the entries that are due.
+    void catchup();
+    // deltatime() once tracktime_ has reached nexttick_.
+    int reached();
+    // Moves next_ to the walk's next entry of another track.
+    void advance() {
+        next_ = walk_.next();
+        if (next_ != nullptr && next_->track != track_)
+            nexttick_ = next_->tick;
+        else
+            passown();
+    }
+    // advance() at one of the track's own entries, which it counts, or at the walk's end.
+    void passown();
+    // After the track's own tempo or time signature.
+    void ownwritten();
+    // Writes every entry up to tracktime_ and ends the merge, at the end of a track.
+    void endmerge();
 };
 
 #endif
