@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/generate.h"
+#include "bench/rawcopy.h"
 #include "seqfile/seqfile"
 #include "tool/splitseq/splitseq.h"
 
@@ -188,71 +189,16 @@ void benchsplit(benchmark::State& state, const Input* in) {
     setcounters(state, *in);
 }
 
-// The limit: large block reads, and the bytes of each MTrk chunk written to a file of its
-// own with no look at what they hold.
-class RawCopy {
-public:
-    explicit RawCopy(FILE* in) : in_(in), block_(1 << 20) {}
-
-    // Copies count bytes to out, or into head when out is null.
-    bool take(size_t count, FILE* out, uint8_t* head) {
-        while (count > 0) {
-            if (at_ == have_) {
-                have_ = fread(block_.data(), 1, block_.size(), in_);
-                at_ = 0;
-                if (have_ == 0)
-                    return false;
-            }
-            size_t n = std::min(count, have_ - at_);
-            if (out != nullptr) {
-                fwrite(block_.data() + at_, 1, n, out);
-            } else {
-                memcpy(head, block_.data() + at_, n);
-                head += n;
-            }
-            at_ += n;
-            count -= n;
-        }
-        return true;
-    }
-
-private:
-    FILE* in_;
-    std::vector<uint8_t> block_;
-    size_t have_ = 0, at_ = 0;
-};
-
-int rawcopy(const Input& in, char* name, size_t namesize) {
-    FILE* f = fopen(in.path.c_str(), "rb");
-    if (f == nullptr)
-        return 0;
-    RawCopy copy(f);
-    uint8_t head[14];
-    int track = 0;
-    bool ok = copy.take(14, nullptr, head);
-    while (ok && copy.take(8, nullptr, head)) {
-        uint32_t len =
-            (uint32_t)head[4] << 24 | (uint32_t)head[5] << 16 | (uint32_t)head[6] << 8 | head[7];
-        snprintf(name, namesize, "%s%d.mid", in.prefix.c_str(), ++track);
-        FILE* out = fopen(name, "wb");
-        if (out == nullptr)
-            return 0;
-        fwrite(head, 1, 8, out);
-        ok = copy.take(len, out, nullptr);
-        fclose(out);
-    }
-    fclose(f);
-    return track;
-}
+// The limit (rawcopy.h).
+int rawcopy(const Input& in) { return copychunks(in.path, in.prefix); }
 
 void benchrawcopy(benchmark::State& state, const Input* in) {
-    char name[512];
-    if (rawcopy(*in, name, sizeof name) != in->options.tracks) {
+    if (rawcopy(*in) != in->options.tracks) {
         state.SkipWithError("the raw copy did not find every track");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(rawcopy(*in, name, sizeof name));
+        benchmark::DoNotOptimize(rawcopy(*in));
     setcounters(state, *in);
 }
 

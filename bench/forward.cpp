@@ -1,7 +1,9 @@
 // forward: copies every track of a generated input into one file through SmfForwarder, in
 // the direct form or, with -routed, in the routed form, so that instructions.sh can count
 // what the routed form's lookup and settime() cost per event against the direct form's
-// deltatime().
+// deltatime(). Both are bound (SmfBound), as the tools are. With -read it only reads the
+// input, bound, with the reader's empty callbacks, and with -plainread the same unbound, so
+// that the decoding's share of the copy shows.
 #include <cstdio>
 #include <cstring>
 
@@ -22,7 +24,7 @@ public:
 
 template <bool DIRECT>
 static int forward(const char* in, SmfWriter& out) {
-    Forward<DIRECT> reader(in);
+    SmfBound<Forward<DIRECT>> reader(in);
     if (reader.getfile() == nullptr) {
         perror(in);
         return 1;
@@ -31,10 +33,25 @@ static int forward(const char* in, SmfWriter& out) {
     return reader.run() ? 0 : 1;
 }
 
+template <class Reader>
+static int readonly(const char* in) {
+    Reader reader(in);
+    if (reader.getfile() == nullptr) {
+        perror(in);
+        return 1;
+    }
+    return reader.run() ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "-read") == 0)
+        return readonly<SmfBound<SmfReader>>(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "-plainread") == 0)
+        return readonly<SmfReader>(argv[2]);
     bool routed = argc == 4 && strcmp(argv[1], "-routed") == 0;
     if (argc != 3 && !routed) {
-        fputs("usage: forward [-routed] in.mid out.mid\n", stderr);
+        fputs("usage: forward [-routed] in.mid out.mid | -read in.mid | -plainread in.mid\n",
+              stderr);
         return 1;
     }
     const char* in = argv[argc - 2];

@@ -8,7 +8,9 @@
 # folder only when KEEP is set (then read it with callgrind_annotate). With FORM=direct or
 # FORM=routed the program counted is bench/forward instead, which copies every track into
 # one file through that form of SmfForwarder: the two figures show what the routed form
-# costs per event over the direct one.
+# costs per event over the direct one; FORM=read and FORM=plainread count the reading
+# alone, bound and unbound, with the reader's empty callbacks. With TOOL=mergeseq or
+# TOOL=chanseq that tool is counted instead, on the same input with its format word set to 1.
 set -eu
 
 build=${1:-build}
@@ -18,17 +20,26 @@ large=${4:-}
 splitseq=$build/splitseq
 genmidi=$build/bench/genmidi
 form=${FORM:-}
+tool=${TOOL:-}
 case $form in
 '') program=$splitseq ;;
-direct | routed) program=$build/bench/forward ;;
+direct | routed | read | plainread) program=$build/bench/forward ;;
 *)
-    echo "FORM is direct or routed, not $form" >&2
+    echo "FORM is direct, routed, read or plainread, not $form" >&2
     exit 1
     ;;
 esac
-for program in "$program" "$genmidi"; do
-    if [ ! -x "$program" ]; then
-        echo "$program not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
+case $tool in
+'') ;;
+mergeseq | chanseq) program=$build/$tool ;;
+*)
+    echo "TOOL is mergeseq or chanseq, not $tool" >&2
+    exit 1
+    ;;
+esac
+for needed in "$program" "$genmidi"; do
+    if [ ! -x "$needed" ]; then
+        echo "$needed not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
         exit 1
     fi
 done
@@ -48,7 +59,12 @@ case $form in
 '') run="$splitseq -q -prefix $scratch/out/track $scratch/in.mid" ;;
 direct) run="$build/bench/forward $scratch/in.mid $scratch/out/all.mid" ;;
 routed) run="$build/bench/forward -routed $scratch/in.mid $scratch/out/all.mid" ;;
+read | plainread) run="$build/bench/forward -$form $scratch/in.mid" ;;
 esac
+if [ -n "$tool" ]; then
+    printf '\001' | dd of="$scratch/in.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
+    run="$program -q -o $scratch/out/all.mid $scratch/in.mid"
+fi
 # shellcheck disable=SC2086 # the words of the command line
 valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" $run 2>"$scratch/log" || {
     cat "$scratch/log" >&2

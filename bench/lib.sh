@@ -26,11 +26,10 @@ median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# generatetwins megabytes name: $scratch/name2.mid as $genmidi writes it with 255 tracks (the
-# merger's limit; its default of 256 is over it), and name1.mid the same with its format word
-# set to 1.
+# generatetwins megabytes name [tracks]: $scratch/name2.mid as $genmidi writes it with tracks
+# tracks (default 255), and name1.mid the same with its format word set to 1.
 generatetwins() {
-    "$genmidi" -tracks 255 "$1" "$scratch/${2}2.mid" >/dev/null
+    "$genmidi" -tracks "${3:-255}" "$1" "$scratch/${2}2.mid" >/dev/null
     cp "$scratch/${2}2.mid" "$scratch/${2}1.mid"
     printf '\001' | dd of="$scratch/${2}1.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
 }

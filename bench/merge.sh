@@ -3,16 +3,18 @@
 # input with 255 tracks against the split of its format-2 twin, and the peak resident memory
 # of the merge for a 1 MB and a 128 MB input, which must be the same.
 #
-#   bench/merge.sh [build folder] [runs]
+#   bench/merge.sh [build folder] [runs] [tracks]
 #
 # The build folder (default build) must have been configured with -DSEQFILE_BENCH=ON and
-# built. Each input is the generator's output with -tracks 255 (the merger's limit) and the
-# format word set to 1; its twin keeps the format 2 the generator writes. Each figure is the
-# median of the runs (default 7), merges and splits interleaved.
+# built. Each input is the generator's output with -tracks 255 (or tracks, at most 4096 so
+# that the 1 MB input holds them) and the format word set to 1; its twin keeps the format 2
+# the generator writes. Each figure is the median of the runs (default 7), merges and splits
+# interleaved. For the instructions per event of the merge, see instructions.sh (TOOL=).
 set -eu
 
 build=${1:-build}
 runs=${2:-7}
+tracks=${3:-255}
 splitseq=$build/splitseq
 mergeseq=$build/mergeseq
 genmidi=$build/bench/genmidi
@@ -25,9 +27,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-merge-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 echo "generating inputs in $scratch"
-generatetwins 16 mid
-generatetwins 1 small
-generatetwins 128 large
+generatetwins 16 mid "$tracks"
+generatetwins 1 small "$tracks"
+generatetwins 128 large "$tracks"
 
 mkdir "$scratch/out"
 i=0
@@ -43,8 +45,8 @@ merge=$(awk '{ print $1 }' "$scratch/merge" | median)
 split=$(awk '{ print $1 }' "$scratch/split" | median)
 small=$(awk '{ print $2 }' "$scratch/small" | median)
 large=$(awk '{ print $2 }' "$scratch/large" | median)
-awk -v m="$merge" -v s="$split" -v a="$small" -v b="$large" -v runs="$runs" 'BEGIN {
-    printf "16 MB, 255 tracks, median of %d runs:\n", runs
+awk -v m="$merge" -v s="$split" -v a="$small" -v b="$large" -v runs="$runs" -v tracks="$tracks" 'BEGIN {
+    printf "16 MB, %d tracks, median of %d runs:\n", tracks, runs
     printf "  mergeseq -q, format 1:  %6.2f s\n", m
     printf "  splitseq -q, format 2:  %6.2f s  (merge/split %.1f)\n", s, (s > 0 ? m / s : 0)
     printf "peak resident memory of mergeseq, median of %d runs:\n", runs

@@ -159,15 +159,14 @@ void fuzzchanseq(const uint8_t* data, size_t size) {
     std::string outpath = dir + "/out.mid";
 
     Model header(inpath.c_str(), true);
-    bool accepted =
-        header.readheader() && header.format != 2 && header.ntracks >= 1 && header.ntracks <= 255;
+    bool accepted = header.readheader() && header.format != 2 && header.ntracks >= 1;
 
     size_t before = openfiles();
     inputname = inpath.c_str();
     quiet = 1;
     int status = 1;
     {
-        FuzzSorter sorter(inpath.c_str(), outpath.c_str());
+        SmfBound<FuzzSorter> sorter(inpath.c_str(), outpath.c_str());
         try {
             status = sorter.convert();
         } catch (const Stop& stop) {

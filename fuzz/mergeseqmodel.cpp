@@ -48,8 +48,7 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     std::string outpath = dir + "/out.mid";
 
     HeaderModel header(inpath.c_str());
-    bool mergeable =
-        header.readheader() && header.format != 2 && header.ntracks >= 1 && header.ntracks <= 255;
+    bool mergeable = header.readheader() && header.format != 2 && header.ntracks >= 1;
 
     inputname = inpath.c_str();
     quiet = 1;
@@ -57,7 +56,7 @@ void fuzzmerge(const uint8_t* data, size_t size) {
     CHECK(in != nullptr, "cannot open the scratch input");
     int status = 1;
     {
-        FuzzMerger merger(inpath.c_str(), outpath.c_str(), in);
+        SmfBound<FuzzMerger> merger(inpath.c_str(), outpath.c_str(), in);
         try {
             status = merger.convert();
         } catch (const Stop& stop) {

@@ -108,7 +108,7 @@ public:
         CHECK(message != nullptr && *message != 0, "error without a text");
         errors++;
         // The merger reports each track's fault once, and the track ends there.
-        if (merged_ && this->curtrack_ >= 1 && this->curtrack_ <= 255) {
+        if (merged_ && this->curtrack_ >= 1) {
             CHECK(!faulted_[this->curtrack_], "a second report in a track");
             faulted_[this->curtrack_] = true;
         }
@@ -132,13 +132,12 @@ protected:
     void line(const std::string& text, bool event) override {
         if (event) {
             CHECK(this->winpos_ >= 0 && this->winlen_ >= 0 &&
-                      this->winpos_ + this->winlen_ <= WINDOWSIZE,
+                      this->winpos_ + this->winlen_ <= this->winsize_,
                   "window bounds broken");
             if (merged_) {
                 CHECK(this->curtrack_ >= 1 && this->curtrack_ <= this->ntracks_,
                       "event from no track");
-                CHECK(this->curtrack_ > 255 || !faulted_[this->curtrack_],
-                      "an event of a track after its fault");
+                CHECK(!faulted_[this->curtrack_], "an event of a track after its fault");
             } else {
                 CHECK(intrack_, "event outside a track");
                 CHECK(!(this->flags_ & SmfReader::SKIPEVENTS), "event callback under SKIPEVENTS");
@@ -157,7 +156,7 @@ private:
     bool delivering_ = false;
     uint64_t deltasum_ = 0;  // the sum of the delta times, as the reader's clock must hold it
     int lastprogress_ = -1;
-    bool faulted_[256] = {};  // the merger's tracks that have had their report
+    bool faulted_[65536] = {};  // the merger's tracks that have had their report
 
     // A data pointer must lie inside the window for its whole length, or for a longer item
     // at the start of the reader's own buffer; the recorder reads every byte of it into the
@@ -171,8 +170,8 @@ private:
                   "long data outside the reader's buffer");
             return;
         }
-        const uint8_t* begin = this->window_;
-        CHECK(data >= begin && data + length <= begin + WINDOWSIZE, "data outside the window");
+        const uint8_t* begin = this->winstore_;
+        CHECK(data >= begin && data + length <= begin + this->winsize_, "data outside the window");
     }
     // Whether the data start with a complete count of the bytes after it.
     static bool countsitself(int32_t length, const uint8_t* data) {
@@ -236,8 +235,33 @@ static std::string readerlog(const uint8_t* data, size_t size, uint16_t flags, u
            std::to_string(reader.geteventpos()) + "\n";
 }
 
+// The callbacks of Reader, each with its arguments, but none of the fields that a run of the
+// bound decoder brings up to date only at its end; geteventpos() once run() returned.
+template <class Reader>
+static std::string calllog(const uint8_t* data, size_t size, uint16_t flags) {
+    MemStream in(data, size);
+    if (in.get() == nullptr)
+        return "no stream";
+    Reader reader(nullptr, in.get(), 0);
+    reader.showprogress = true;
+    reader.setflags(flags);
+    int result = reader.run();
+    return reader.log + "result " + std::to_string(result) + " @" +
+           std::to_string(reader.geteventpos()) + "\n";
+}
+
+// The bound decoder delivers what the plain one does.
+template <class Base>
+static void checkbound(const uint8_t* data, size_t size, uint16_t flags) {
+    std::string plain = calllog<Recorder<Base>>(data, size, flags);
+    std::string bound = calllog<SmfBound<Recorder<Base>>>(data, size, flags);
+    CHECK(plain == bound,
+          "the bound decoder reads differently:\n" + plain + "--- bound:\n" + bound);
+}
+
 void fuzzreader(const uint8_t* data, size_t size) {
     for (uint16_t flags : flagsets) {
+        checkbound<SmfReader>(data, size, flags);
         std::string streamed = readerlog(data, size, flags, 0);
         if (size > 0 && size <= MAXLOAD) {
             std::string loaded = readerlog(data, size, flags, 1);
@@ -274,6 +298,7 @@ void fuzzmerger(const uint8_t* data, size_t size) {
     for (uint16_t flags : flagsets) {
         if (flags & SmfReader::SKIPEVENTS)
             continue;
+        checkbound<TrackMerger>(data, size, flags);
         std::string streamed = mergerlog(data, size, flags, 0);
         if (size > 0 && size <= MAXLOAD) {
             std::string loaded = mergerlog(data, size, flags, 1);

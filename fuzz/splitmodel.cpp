@@ -49,7 +49,7 @@ protected:
 // file of a track that reading left open.
 template <class Splitter, class... Args>
 void runsplit(const std::string& inpath, Args... args) {
-    FuzzSplitter<Splitter> splitter(inpath.c_str(), args...);
+    SmfBound<FuzzSplitter<Splitter>> splitter(inpath.c_str(), args...);
     try {
         splitter.run();
     } catch (const Stop&) {

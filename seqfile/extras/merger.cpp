@@ -21,10 +21,19 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       heap_(nullptr),
       outcomes_(nullptr),
       heaplen_(0),
+      blocksize_(MERGEBLOCK),
       maxtracks_(MAXTRACKS),
       refillsize_(WINDOWSIZE),
       damaged_(0) {
     cutevents_ = 0;
+}
+
+int32_t TrackMerger::blocksize(int ntracks) {
+    if (ntracks <= MERGEMEMORY / MERGEBLOCK)
+        return MERGEBLOCK;
+    // Whole units of the delivery's refill, so that no refill needs two reads of a block.
+    int32_t size = MERGEMEMORY / ntracks / MINBLOCK * MINBLOCK;
+    return size > MINBLOCK ? size : MINBLOCK;
 }
 
 void TrackMerger::setmaxtracks(int count) {
@@ -52,10 +61,10 @@ int TrackMerger::alloctracks() {
         return 0;
     }
     // An input held in memory is refilled from there at the same cost: it needs no blocks.
-    // Without them, refills are the reader's own. More tracks than MAXTRACKS would take a
-    // block's memory each.
-    if (data_ == nullptr && ntracks_ <= MAXTRACKS) {
-        blocks_ = (uint8_t*)malloc(n * MERGEBLOCK);
+    // Without them, refills are the reader's own.
+    if (data_ == nullptr) {
+        blocksize_ = blocksize(ntracks_);
+        blocks_ = (uint8_t*)malloc(n * (size_t)blocksize_);
         blockpos_ = (int32_t*)malloc(n * sizeof *blockpos_);
         blocklen_ = (int16_t*)malloc(n * sizeof *blocklen_);
         if (!blocks_ || !blockpos_ || !blocklen_)
@@ -65,6 +74,9 @@ int TrackMerger::alloctracks() {
 }
 
 void TrackMerger::freeblocks() {
+    // The window must not stay in a block that goes.
+    if (winstore_ != window_)
+        lendwindow(nullptr, 0, 0, 0, filepos_);
     free(blocks_);
     free(blockpos_);
     free(blocklen_);
@@ -98,14 +110,18 @@ int TrackMerger::trackstart(int, uint32_t, int) { return 1; }
 
 int TrackMerger::trackend(int) { return 1; }
 
-// As the reader's fetch(), but from the track's block, which is read again only for bytes
-// it does not hold; and no more than the window needs to hold refillsize_ bytes, or need.
-// A read of the input that comes up short ends the refill as it ends the reader's.
+// With the track's block lent as the window, the refill reads the input into the block
+// itself. Otherwise as the reader's fetch(), but from the track's block, which is read again
+// only for bytes it does not hold; and no more than the window needs to hold refillsize_
+// bytes, or need. A read of the input that comes up short ends the refill as it ends the
+// reader's.
 int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room) {
+    if (winstore_ != window_)
+        return readscattered(pos, buf, room);
     if (blocks_ == nullptr || curtrack_ < 1 || curtrack_ > ntracks_)
         return SmfReader::fetch(pos, buf, need, room);
     const int i = curtrack_ - 1;
-    uint8_t* block = blocks_ + (size_t)i * MERGEBLOCK;
+    uint8_t* block = blocks_ + (size_t)i * (size_t)blocksize_;
     // winlen_ holds the bytes the refill kept.
     int16_t want = (int16_t)(refillsize_ - winlen_);
     if (want < need)
@@ -117,7 +133,7 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
         int32_t at = pos - blockpos_[i];
         if (at < 0 || at >= blocklen_[i]) {
             blockpos_[i] = pos;
-            blocklen_[i] = readat(pos, block, MERGEBLOCK);
+            blocklen_[i] = readscattered(pos, block, (int16_t)blocksize_);
             at = 0;
             if (blocklen_[i] == 0)
                 break;
@@ -132,17 +148,16 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
     return got;
 }
 
-// The merge order: the earlier time first, the lower track at equal times. Indices are
-// below 65536, so they fit under the time. A time takes 64 bits itself, so its top 16 bits
-// leave the key; the keys still compare by their difference, which wraps: every track's
-// next time lies at most one delta (below 2^28) after the merge's current time, which no
-// key is earlier than, so two keys differ by less than 2^44 and the sign of their
-// difference gives the order.
-static uint64_t mergekey(uint64_t time, int track) { return time << 16 | (uint64_t)track; }
+// The merge order of mergekey(): the earlier time first, the lower track at equal times.
+// Indices are below 65536, so they fit in the 16 bits under the time. A time takes 64 bits
+// itself, so its top 16 bits leave the key; the keys still compare by their difference,
+// which wraps: every track's next time lies at most one delta (below 2^28) after the
+// merge's current time, which no key is earlier than, so two keys differ by less than 2^44
+// and the sign of their difference gives the order.
 static bool before(uint64_t a, uint64_t b) { return (int64_t)(a - b) < 0; }
 
 // Moves the entry at index at down the heap until no child comes before it.
-void TrackMerger::siftdown(uint16_t at) {
+void TrackMerger::siftdown(int32_t at) {
     const uint64_t key = heap_[at];
     for (;;) {
         int child = 2 * at + 1;
@@ -153,7 +168,7 @@ void TrackMerger::siftdown(uint16_t at) {
         if (!before(heap_[child], key))
             break;
         heap_[at] = heap_[child];
-        at = (uint16_t)child;
+        at = child;
     }
     heap_[at] = key;
 }
@@ -187,7 +202,7 @@ int TrackMerger::run() {
     // reader's does.
     freetracks();
     refillsize_ = WINDOWSIZE;
-    dropwindow(0);
+    lendwindow(nullptr, 0, 0, 0, 0);
     eventpos_ = 0;
     progress_ = -1;
     damaged_ = 0;
@@ -303,82 +318,9 @@ int TrackMerger::locate(int64_t& total) {
     return count;
 }
 
-// The merge itself, from the first delta of each track located.
-void TrackMerger::deliver(int64_t total) {
-    const int32_t size = getsize();
-    // The delivery looks at no more of the window than each item needs: a refill after a
-    // switch of track brings a few events, not a whole window.
-    refillsize_ = 64;
-    heaplen_ = 0;
-    for (int i = 0; i < ntracks_; i++) {
-        if (!finished_[i])
-            heap_[heaplen_++] = mergekey(nexttime_[i], i);
-    }
-    for (int at = heaplen_ / 2 - 1; at >= 0; at--)
-        siftdown((uint16_t)at);
-
-    ticks_ = 0;
-    uint64_t now = 0;
-    bool started = false;
-    int untilprogress = 0;
-    while (heaplen_ > 0) {
-        // The track first in the merge order; a new time gets its one deltatime(), which is
-        // at most one delta of that track (see the header).
-        const int i = (int)(heap_[0] & 0xFFFF);
-        curtrack_ = (uint16_t)(i + 1);
-        if (!started || nexttime_[i] != now) {
-            started = true;
-            now = nexttime_[i];
-            if (untilprogress-- == 0) {
-                untilprogress = PROGRESSSTRIDE - 1;
-                reportprogress(total);
-            }
-            uint32_t delta = (uint32_t)(now - ticks_);
-            deltatime(delta);
-            advancemstime(delta, mstime_, msremainder_);
-        }
-        while (!finished_[i] && nexttime_[i] == now) {
-            const uint32_t faults = faults_;
-            runningstatus_ = savedstatus_[i];
-            seek(nextpos_[i]);
-            ticks_ = now;
-            // An event that could not be decoded, or inside which the input ended, has been
-            // reported: the track ends with the events before it, and the others go on.
-            if (readevent(chunkend_[i]) < 1 || stop_) {
-                endtrack(i, faults);
-                continue;
-            }
-            if (filepos_ >= chunkend_[i]) {
-                // A meta event's skip can pass the end of the input unread; a chunk that
-                // runs past it is no more whole than one whose bytes ran out.
-                if (size >= 0 && chunkend_[i] > size) {
-                    fault("unexpected end of file");
-                    endtrack(i, faults);
-                } else {
-                    finished_[i] = 1;
-                }
-                continue;
-            }
-            savedstatus_[i] = runningstatus_;
-            uint32_t delta = readvarlen();
-            if (stop_) {
-                endtrack(i, faults);
-                continue;
-            }
-            if (delta >= LARGEPAUSE)
-                warning("Unrealistic large pause found");
-            nexttime_[i] += delta;
-            nextpos_[i] = filepos_;
-        }
-        // Its next event is later than now, or it has none: it moves down or leaves.
-        if (finished_[i])
-            heap_[0] = heap_[--heaplen_];
-        else
-            heap_[0] = mergekey(nexttime_[i], i);
-        if (heaplen_ > 0)
-            siftdown(0);
-    }
-}
+// The plain path of the delivery, through the virtual table; SmfBound has the same loop
+// bound to its final type.
+void TrackMerger::deliver(int64_t total) { deliverwith(*this, total); }
 
 // Track index i met a fault, reported unless a stage stopped without a report: it has no
 // event left, and the reader reads on for the other tracks.

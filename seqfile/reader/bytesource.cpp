@@ -1,5 +1,8 @@
 #include <cstdlib>
 #include <cstring>
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
 
 #include "seqfile/seqfile"
 
@@ -12,12 +15,18 @@ ByteSource::ByteSource(const char* name, FILE* f, uint8_t load)
       ownsdata_(1),
       ownsfile_(1),
       size_(0),
-      streampos_(-1) {
+      streampos_(-1),
+      streambuf_(nullptr) {
     if (f != nullptr) {
         file_ = f;
         ownsfile_ = 0;
     } else if (name != nullptr) {
         file_ = fopen(name, "rb");
+        // Only a buffer the caller supplies enlarges the stream's; without memory for it
+        // the stream keeps its own.
+        streambuf_ = file_ != nullptr ? (char*)malloc((size_t)STREAMBUFFER) : nullptr;
+        if (streambuf_ != nullptr)
+            setvbuf(file_, streambuf_, _IOFBF, (size_t)STREAMBUFFER);
     }
     if (file_ == nullptr)
         return;
@@ -42,12 +51,15 @@ ByteSource::ByteSource(uint8_t* data, int32_t size, uint8_t owns)
       ownsdata_(owns),
       ownsfile_(0),
       size_(data != nullptr ? size : 0),
-      streampos_(-1) {}
+      streampos_(-1),
+      streambuf_(nullptr) {}
 
 ByteSource::~ByteSource() {
     if (file_ != nullptr && ownsfile_)
         fclose(file_);
     file_ = nullptr;
+    free(streambuf_);
+    streambuf_ = nullptr;
     if (data_ != nullptr && ownsdata_)
         free(data_);
     data_ = nullptr;
@@ -76,6 +88,28 @@ int16_t ByteSource::readat(int32_t pos, uint8_t* buf, int16_t count) {
     if (ownsfile_ && !ferror(file_))
         streampos_ = pos + (int32_t)n;
     return (int16_t)n;
+}
+
+int16_t ByteSource::readscattered(int32_t pos, uint8_t* buf, int16_t count) {
+#if defined(__unix__) || defined(__APPLE__)
+    // A stream without a descriptor (one over memory) or a system that refuses the read
+    // falls back on the stream.
+    int fd = data_ == nullptr && file_ != nullptr ? fileno(file_) : -1;
+    if (fd >= 0 && buf != nullptr && count > 0 && pos >= 0 && pos < size_) {
+        if (count > size_ - pos)
+            count = (int16_t)(size_ - pos);
+        int16_t got = 0;
+        while (got < count) {
+            ssize_t n = pread(fd, buf + got, (size_t)(count - got), (off_t)pos + got);
+            if (n <= 0)
+                break;
+            got = (int16_t)(got + n);
+        }
+        if (got > 0)
+            return got;
+    }
+#endif
+    return readat(pos, buf, count);
 }
 
 }  // namespace seqfile

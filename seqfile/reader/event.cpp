@@ -1,5 +1,7 @@
-// Decoding of one event: running status, the raw and plain flags, the controller
-// callbacks, the pitch-bend-range merge, system messages, sysex recognition, meta events.
+// Decoding of one event off the fast path: the plain readevent(), the warned or raw control
+// and program changes, system messages, sysex recognition, meta events and the faults. The
+// decoder's template (the channel messages, their dispatch and the controller callbacks)
+// stands in the header.
 #include <cstdint>
 #include <cstdio>
 
@@ -10,82 +12,6 @@ namespace seqfile {
 
 static const char* const textnames[8] = {nullptr,      "text",  "copyright", "trackname",
                                          "instrument", "lyric", "marker",    "cuepoint"};
-
-// A control change with its raw flag clear. The registered-parameter sequence that sets
-// the pitch-bend sensitivity (101 = 0, 100 = 0, 6 = v at deltas of 0, each with its status
-// byte) becomes one bendrange(); anything else in those eight bytes leaves them alone.
-[[gnu::noinline]] static void controlchange(SmfReader& r, int status, int controller, int value) {
-    int ch = status & 0x0F;
-    if (r.getflags() & SmfReader::NOCONTROLSPLIT) {
-        r.control(ch, controller, value);
-        return;
-    }
-    switch (controller) {
-        case 0:
-            r.bankselect(ch, value);
-            break;
-        case 1:
-            r.modulation(ch, value);
-            break;
-        case 2:
-            r.breath(ch, value);
-            break;
-        case 4:
-            r.foot(ch, value);
-            break;
-        case 5:
-            r.portamentotime(ch, value);
-            break;
-        case 6:
-            r.dataentry(ch, value);
-            break;
-        case 7:
-            r.volume(ch, value);
-            break;
-        case 10:
-            r.pan(ch, value);
-            break;
-        case 11:
-            r.expression(ch, value);
-            break;
-        case 32:
-            r.banklsb(ch, value);
-            break;
-        case 64:
-            r.sustain(ch, value);
-            break;
-        case 91:
-            r.reverb(ch, value);
-            break;
-        case 93:
-            r.chorus(ch, value);
-            break;
-        case 96:
-            r.dataincrement(ch, value);
-            break;
-        case 97:
-            r.datadecrement(ch, value);
-            break;
-        case 100:
-            r.rpnlsb(ch, value);
-            break;
-        case 101: {
-            const uint8_t* p = value == 0 ? r.peek(8) : nullptr;
-            if (p != nullptr && p[0] == 0x00 && p[1] == status && p[2] == 0x64 && p[3] == 0x00 &&
-                p[4] == 0x00 && p[5] == status && p[6] == 0x06) {
-                int semitones = p[7];
-                r.read(8);
-                r.bendrange(ch, semitones);
-            } else {
-                r.rpnmsb(ch, value);
-            }
-            break;
-        }
-        default:
-            r.control(ch, controller, value);
-            break;
-    }
-}
 
 // A sysex whose F0 was consumed; left is what remains of the track. Its extent is found by
 // scansysex(): 0 after the error when there is none.
@@ -155,109 +81,30 @@ static int escape(SmfReader& r, int64_t left) {
     return 1;
 }
 
-// A control change or a program change with a value of 0x80 or more, which is warned about
-// first, or one under its raw flag. Out of line, so that the common cases make their one
-// call without saving registers.
-[[gnu::noinline]] static void warnedorraw(SmfReader& r, int status, const uint8_t* d) {
+// Copied first: the merge's look-ahead may refill the window under d.
+[[gnu::noinline]] void SmfReader::warnedorraw(int status, const uint8_t* d) {
     int ch = status & 0x0F;
-    // Copied: the merge's look-ahead may refill the window under d.
     int d0 = d[0];
     if ((status & 0xF0) == 0xC0) {
         if (d0 >= 0x80)
-            r.warning("invalid program used");
-        if (r.getflags() & SmfReader::RAWPROGRAM)
-            r.rawevent(status, 1, d);
+            warning("invalid program used");
+        if (flags_ & RAWPROGRAM)
+            rawevent(status, 1, d);
         else
-            r.program(ch, d0);
+            program(ch, d0);
         return;
     }
     int d1 = d[1];
     if (d1 >= 0x80)
-        r.warning("invalid control value used");
-    if (r.getflags() & SmfReader::RAWCONTROL)
-        r.rawevent(status, 2, d);
+        warning("invalid control value used");
+    if (flags_ & RAWCONTROL)
+        rawevent(status, 2, d);
     else
-        controlchange(r, status, d0, d1);
+        controlchange(*this, status, d0, d1);
 }
 
-// A channel message whose data bytes at d are consumed: its callback, or rawevent() under
-// its raw flag. Each case ends in its one call.
-static void channelmessage(SmfReader& r, int status, const uint8_t* d) {
-    int ch = status & 0x0F;
-    switch (status & 0xF0) {
-        case 0x80:
-            if (r.getflags() & SmfReader::RAWNOTES)
-                r.rawevent(status, 2, d);
-            else
-                r.noteoff(ch, d[0], d[1]);
-            break;
-        case 0x90:
-            if (r.getflags() & SmfReader::RAWNOTES)
-                r.rawevent(status, 2, d);
-            else if (d[1] != 0)
-                r.noteon(ch, d[0], d[1]);
-            else
-                r.noteoff(ch, d[0], 0);
-            break;
-        case 0xA0:
-            if (r.getflags() & SmfReader::RAWKEYPRESSURE)
-                r.rawevent(status, 2, d);
-            else
-                r.keypressure(ch, d[0], d[1]);
-            break;
-        case 0xB0:
-            if (d[1] >= 0x80 || (r.getflags() & SmfReader::RAWCONTROL))
-                warnedorraw(r, status, d);
-            else
-                controlchange(r, status, d[0], d[1]);
-            break;
-        case 0xC0:
-            if (d[0] >= 0x80 || (r.getflags() & SmfReader::RAWPROGRAM))
-                warnedorraw(r, status, d);
-            else
-                r.program(ch, d[0]);
-            break;
-        case 0xD0:
-            if (r.getflags() & SmfReader::RAWCHANPRESSURE)
-                r.rawevent(status, 1, d);
-            else
-                r.chanpressure(ch, d[0]);
-            break;
-        default:  // 0xE0
-            if (r.getflags() & SmfReader::RAWPITCHBEND)
-                r.rawevent(status, 2, d);
-            else
-                r.pitchbend(ch, d[0] + 128 * d[1]);
-            break;
-    }
-}
-
-// A channel message has at most MESSAGESIZE bytes, so with that many in the window one
-// look finds the status and the data, consumed as the general path would. Everything else
-// goes to the general path, which starts again from the same position.
-int32_t SmfReader::readevent(int32_t endpos) {
-    eventpos_ = filepos_;
-    // The track loop's look at the delta covers the event when it still stands where the
-    // window does: what peek(MESSAGESIZE) would give. Anything else looks afresh.
-    const uint8_t* p = ahead_;
-    ahead_ = nullptr;
-    if (p != window_ + winpos_ || winlen_ < MESSAGESIZE)
-        p = winlen_ >= MESSAGESIZE ? peek(MESSAGESIZE) : nullptr;
-    if (p == nullptr)
-        return generalevent(endpos);
-    int status = p[0];
-    int skip = 1;
-    if (continuesstatus(p, runningstatus_)) {
-        status = runningstatus_;
-        skip = 0;
-    } else if (status < 0x80 || status >= 0xF0) {
-        return generalevent(endpos);
-    }
-    consume(skip + databytes(status));
-    runningstatus_ = (int16_t)status;
-    channelmessage(*this, status, p + skip);
-    return filepos_ - eventpos_;
-}
+// The plain path of the decoder (see readtrack()).
+int32_t SmfReader::readevent(int32_t endpos) { return decodeevent(*this, endpos); }
 
 // Any event, read through the primitives: one not whole in the window, a system, meta or
 // sysex event, and the faults.

@@ -16,6 +16,8 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
       ntracks_(0),
       unitsperbeat_(0),
       curtrack_(0),
+      winstore_(window_),
+      winsize_(WINDOWSIZE),
       winlen_(0),
       winpos_(0),
       trackchannel_(-1),
@@ -41,32 +43,19 @@ SmfReader::SmfReader(const char* name, FILE* f, uint8_t load)
 
 SmfReader::~SmfReader() { free(longdata_); }
 
-// Every input byte the reader uses passes through peek(); nothing else reads window_, and
-// only refill() fills it, with what fetch() supplies. Every byte it takes is taken by
-// consume(), from read() and from the fast paths that decode what peek() returned. A
-// refill brings at least what was asked, fewer only where the input ends, so an item of up
-// to WINDOWSIZE bytes is always contiguous; the reader's own fetch() brings a whole window.
-const uint8_t* SmfReader::peek(int16_t count) {
-    if (count > 0 && count <= winlen_)
-        return window_ + winpos_;
-    if (count <= 0 || count > WINDOWSIZE)
-        return nullptr;
-    return refill(count);
-}
-
 // The unread bytes move to the front and only what follows them is fetched: reading them
 // again would cost a seek of the stream. Out of line, so that peek() answers from the
 // window in a few instructions.
 [[gnu::noinline]] const uint8_t* SmfReader::refill(int16_t count) {
     if (winlen_ > 0)
-        memmove(window_, window_ + winpos_, (size_t)winlen_);
+        memmove(winstore_, winstore_ + winpos_, (size_t)winlen_);
     winpos_ = 0;
-    const int16_t room = (int16_t)(WINDOWSIZE - winlen_);
+    const int16_t room = (int16_t)(winsize_ - winlen_);
     // The kept bytes lie inside the input, so filepos_ + winlen_ cannot pass its size.
-    int16_t got = fetch(filepos_ + winlen_, window_ + winlen_, (int16_t)(count - winlen_), room);
+    int16_t got = fetch(filepos_ + winlen_, winstore_ + winlen_, (int16_t)(count - winlen_), room);
     SEQFILE_REQUIRE(got >= 0 && got <= room);
     winlen_ = (int16_t)(winlen_ + got);
-    return winlen_ >= count ? window_ : nullptr;
+    return winlen_ >= count ? winstore_ : nullptr;
 }
 
 int16_t SmfReader::fetch(int32_t pos, uint8_t* buf, int16_t, int16_t room) {

@@ -2,6 +2,7 @@
 // with their back-patched lengths, delta times, running status and the number encoders.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "seqfile/internal.h"
 #include "seqfile/seqfile"
@@ -29,11 +30,17 @@ SmfWriter::SmfWriter(const char* name, FILE* f)
       division_(0),
       failed_(0),
       verbatim_(0),
+      streambuf_(nullptr),
       ownsfile_(f == nullptr) {
     // Not reported: the owner learns it from getf(). close() then says the file is not
     // complete.
     if (name != nullptr && f_ == nullptr)
         failed_ = OPENFAILED;
+    // Only a buffer the caller supplies enlarges the stream's; without memory for it the
+    // stream keeps its own. A caller's stream keeps the buffer the caller gave it.
+    streambuf_ = ownsfile_ && f_ != nullptr ? (char*)malloc((size_t)STREAMBUFFER) : nullptr;
+    if (streambuf_ != nullptr)
+        setvbuf(f_, streambuf_, _IOFBF, (size_t)STREAMBUFFER);
 }
 
 // Virtual calls made from here reach only this class's error() and warning(); an owner
@@ -59,6 +66,8 @@ int SmfWriter::close() {
     if (ownsfile_ && fclose(f_) != 0)
         writefailed(CLOSEFAILED);
     f_ = nullptr;
+    free(streambuf_);
+    streambuf_ = nullptr;
     return failed_ == 0;
 }
 

@@ -12,107 +12,13 @@ namespace seqfile {
 // Any channel message, written through the primitives: at the buffer's end, with a delta
 // to clip, or without a stream. Out of line, so that the common path saves no registers
 // for it.
-[[gnu::noinline]] static void generalmessage(SmfWriter& w, uint8_t code, int count, int data1,
-                                             int data2) {
-    w.putdelta();
-    w.putstatus(code, data1);
-    w.putbyte(data1);
+[[gnu::noinline]] void SmfWriter::generalmessage(uint8_t code, int count, int data1, int data2) {
+    putdelta();
+    putstatus(code, data1);
+    putbyte(data1);
     if (count == 2)
-        w.putbyte(data2);
+        putbyte(data2);
 }
-
-// Every channel event passes here, so the common case (the buffer has room, the delta needs
-// no clipping) stores its bytes in one step through reserve() and commit(); any other case
-// takes the general path, with the same bytes, buffer moves and reports. It is defined
-// here, beside its callers, so that each one gets it inline with its status and count; op
-// names the caller in a precondition's report.
-//
-// The one-step store needs an open track, which implies an open file (trackstart() requires
-// one, and close() ends the track). It tests neither: outside a track the pending delta is
-// NOTRACK, which it cannot write, so the general path's putdelta() meets the call and stops
-// the program, and the common case pays nothing for the check.
-inline void SmfWriter::putmessage(const char* op, int status, int channel, int count, int data1,
-                                  int data2) {
-    SEQFILE_REQUIREIN(op, channel >= 0 && channel < 16);
-    uint8_t code = (uint8_t)(status | channel);
-    uint8_t* p = reserve(DELTAMESSAGESIZE);
-    if (p == nullptr) {
-        generalmessage(*this, code, count, data1, data2);
-        return;
-    }
-    int n;
-    uint64_t delta = pendingdelta_;
-    if (delta < 0x80) {
-        p[0] = (uint8_t)delta;
-        n = 1;
-    } else if (delta <= MAXVARLEN) {
-        n = encodevarlen((uint32_t)delta, p);
-    } else {
-        generalmessage(*this, code, count, data1, data2);
-        return;
-    }
-    lasttime_ += delta;
-    pendingdelta_ = 0;
-    // The status goes in its place either way; a left-out one is overwritten by the first
-    // data byte, so nothing past the message is touched.
-    p[n] = code;
-    n += !omitstatus(laststatus_, code, data1);
-    laststatus_ = code;
-    p[n++] = (uint8_t)data1;
-    if (count == 2)
-        p[n++] = (uint8_t)data2;
-    commit(n);
-}
-
-void SmfWriter::noteon(int channel, int note, int velocity) {
-    putmessage("noteon", 0x90, channel, 2, note, velocity);
-}
-
-// After a note-on status of any channel, a release is written as a note-on of velocity 0,
-// which running status can then shorten.
-void SmfWriter::noteoff(int channel, int note, int velocity) {
-    // One call, so that it is inlined once.
-    int after = velocity == 0 && laststatus_ != -1 && (laststatus_ >> 4) == 9;
-    putmessage("noteoff", after ? 0x90 : 0x80, channel, 2, note, velocity);
-}
-
-void SmfWriter::keypressure(int channel, int note, int pressure) {
-    putmessage("keypressure", 0xA0, channel, 2, note, pressure);
-}
-
-void SmfWriter::control(int channel, int controller, int value) {
-    putmessage("control", 0xB0, channel, 2, controller, value);
-}
-
-void SmfWriter::program(int channel, int program) {
-    putmessage("program", 0xC0, channel, 1, program, 0);
-}
-
-void SmfWriter::chanpressure(int channel, int pressure) {
-    putmessage("chanpressure", 0xD0, channel, 1, pressure, 0);
-}
-
-void SmfWriter::pitchbend(int channel, int value) {
-    putmessage("pitchbend", 0xE0, channel, 2, value & 0x7F, (value >> 7) & 0x7F);
-}
-
-void SmfWriter::bankselect(int channel, int value) { control(channel, 0, value); }
-void SmfWriter::modulation(int channel, int value) { control(channel, 1, value); }
-void SmfWriter::breath(int channel, int value) { control(channel, 2, value); }
-void SmfWriter::foot(int channel, int value) { control(channel, 4, value); }
-void SmfWriter::portamentotime(int channel, int value) { control(channel, 5, value); }
-void SmfWriter::dataentry(int channel, int value) { control(channel, 6, value); }
-void SmfWriter::volume(int channel, int value) { control(channel, 7, value); }
-void SmfWriter::pan(int channel, int value) { control(channel, 10, value); }
-void SmfWriter::expression(int channel, int value) { control(channel, 11, value); }
-void SmfWriter::banklsb(int channel, int value) { control(channel, 32, value); }
-void SmfWriter::sustain(int channel, int value) { control(channel, 64, value); }
-void SmfWriter::reverb(int channel, int value) { control(channel, 91, value); }
-void SmfWriter::chorus(int channel, int value) { control(channel, 93, value); }
-void SmfWriter::dataincrement(int channel, int value) { control(channel, 96, value); }
-void SmfWriter::datadecrement(int channel, int value) { control(channel, 97, value); }
-void SmfWriter::rpnlsb(int channel, int value) { control(channel, 100, value); }
-void SmfWriter::rpnmsb(int channel, int value) { control(channel, 101, value); }
 
 // The pending delta goes with the first of the three; the others follow at delta 0.
 void SmfWriter::bendrange(int channel, int semitones) {

@@ -464,14 +464,16 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 54,
                   "faulted at 27, tick 96: unexpected command byte F1; "
                   "faulted at 54, tick 432: unexpected end of file"},
-        // Counts the merger does not handle: the header, then the refusal, at the position
-        // where the run began.
+        // The one count the merger does not handle: the header, then the refusal, at the
+        // position where the run began.
         MergeCase{"notracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 00 00 60"),
                   "header 1 0 96\nerror no tracks to merge @0\n", 0, 0},
+        // Any other is taken, the largest too; the first chunk is then looked for and the
+        // input ends there.
         MergeCase{"256tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60"),
-                  "header 1 256 96\nerror too many tracks to merge @0\n", 0, 0},
-        MergeCase{"32768tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 80 00 00 60"),
-                  "header 1 32768 96\nerror too many tracks to merge @0\n", 0, 0},
+                  "header 1 256 96\nerror unexpected end of file @14\n", 0, 14},
+        MergeCase{"65535tracks", hexbytes("4D 54 68 64 00 00 00 06  00 01 FF FF 00 60"),
+                  "header 1 65535 96\nerror unexpected end of file @14\n", 0, 14},
         // A bad header reaches the subclass's error(), as the plain reader's does.
         MergeCase{"nomthd", hexbytes("4D 54 68 78 00 00 00 06 00 01 00 02 00 60"),
                   "error missing midi header MThd @0\n", 0, 0},
@@ -583,10 +585,10 @@ TEST(MergeConstruction, HeaderRefusalEndsTheRun) {
     }
 }
 
-// 300 tracks: refused at the limit of MAXTRACKS, merged once the limit is raised, in time
-// order with the lower track first at equal times past index 255 too, without blocks from
-// the file as from memory. Track i plays note i % 128 on channel i / 128 at tick i * 7 % 5.
-TEST(MergeConstruction, RaisedLimitMergesManyTracks) {
+// 300 tracks: merged as any count is, in time order with the lower track first at equal
+// times past index 255 too, from the file as from memory; refused once setmaxtracks() lowers
+// the limit below the count. Track i plays note i % 128 on channel i / 128 at tick i * 7 % 5.
+TEST(MergeConstruction, ManyTracksMergeUnlessTheLimitIsLowered) {
     const int count = 300;
     std::vector<uint8_t> file = mthd(1, count);
     std::vector<std::pair<int, int>> order;  // time, track
@@ -604,10 +606,10 @@ TEST(MergeConstruction, RaisedLimitMergesManyTracks) {
     for (uint8_t load = 0; load <= 1; load++) {
         SCOPED_TRACE(load ? "loaded" : "from the file");
         MergeRecorder refused(path.c_str(), nullptr, load);
+        refused.setmaxtracks(count - 1);
         EXPECT_EQ(refused.run(), 0);
         EXPECT_EQ(refused.log, "header 1 300 96\nerror too many tracks to merge @0\n");
         MergeRecorder merger(path.c_str(), nullptr, load);
-        merger.setmaxtracks(65535);
         merger.showtime = false;
         EXPECT_EQ(merger.run(), 1);
         std::string notes;
@@ -752,52 +754,64 @@ TEST(MergeProgress, EveryStrideOfDistinctTimes) {
 // by the reader. A text event at the start of track 1 grows by one byte per step, which
 // moves the events after it, a meta event of 1000 bytes among them, across the end of the
 // track's block one split at a time, while every event alternates with one of track 2. The
-// log must be the one from memory, where the reader's own refills serve the window.
+// log must be the one from memory, where the reader's own refills serve the window. With
+// 2048 tracks, the others empty, the blocks are half as long, and the input still fits the
+// whole-input load.
 TEST(MergeBlocks, EventsAcrossTheBlockEdgeAsFromMemory) {
-    std::vector<uint8_t> track2;
-    for (int k = 0; k < 40; k++) {
-        track2.push_back(0x01);
-        if (k == 0)
-            track2.push_back(0x91);
-        track2.push_back((uint8_t)(0x40 + k % 8));
-        track2.push_back(0x50);
-    }
-    track2 = concat({track2, hexbytes("00 FF 2F 00")});
-    const int block = TrackMerger::MERGEBLOCK;
-    for (int pad = block - 60; pad <= block + 40; pad++) {
-        SCOPED_TRACE(pad);
-        std::vector<uint8_t> track1 = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | pad >> 7),
-                                       (uint8_t)(pad & 0x7F)};
-        track1.insert(track1.end(), (size_t)pad, 'a');
-        for (int k = 0; k < 30; k++) {
-            track1.push_back(0x01);
+    for (int tracks : {2, 2048}) {
+        SCOPED_TRACE(tracks);
+        std::vector<uint8_t> track2;
+        for (int k = 0; k < 40; k++) {
+            track2.push_back(0x01);
             if (k == 0)
-                track1.push_back(0x90);
-            track1.push_back((uint8_t)(0x3C + k % 8));
-            track1.push_back(0x40);
-            if (k == 10) {
-                track1 = concat({track1, hexbytes("00 FF 7F 87 68")});  // 1000 bytes
-                track1.insert(track1.end(), 1000, (uint8_t)k);
-            }
-            if (k == 20) {
-                // An escape of 3000 bytes (97 36, 2998): longer than the window, so it
-                // crosses refills of it.
-                track1 = concat({track1, hexbytes("00 F7 97 36")});
-                track1.insert(track1.end(), 2998, (uint8_t)k);
-            }
+                track2.push_back(0x91);
+            track2.push_back((uint8_t)(0x40 + k % 8));
+            track2.push_back(0x50);
         }
-        track1 = concat({track1, hexbytes("01 90 3C 00  00 FF 2F 00")});
-        std::string path = scratchpath("input.mid");
-        writefile(path, smf(1, {track1, track2}));
-        MergeRecorder fromfile(path.c_str());
-        MergeRecorder loaded(path.c_str(), nullptr, 1);
-        EXPECT_EQ(fromfile.run(), 1);
-        EXPECT_EQ(loaded.run(), 1);
-        EXPECT_EQ(fromfile.log, loaded.log);
-        // The long event is delivered whole, at its time, from track 1.
-        std::string meta =
-            "metaevent 127 1000 " + datatext(1000, std::vector<uint8_t>(1000, 10).data());
-        EXPECT_NE(fromfile.log.find(meta + " @11 "), std::string::npos);
-        EXPECT_NE(fromfile.log.find("rawevent 247 3000 overlong @21 "), std::string::npos);
+        track2 = concat({track2, hexbytes("00 FF 2F 00")});
+        const int block = TrackMerger::blocksize(tracks);
+        ASSERT_EQ(block, tracks == 2 ? TrackMerger::MERGEBLOCK : TrackMerger::MERGEBLOCK / 2);
+        for (int pad = block - 60; pad <= block + 40; pad++) {
+            SCOPED_TRACE(pad);
+            std::vector<uint8_t> track1 = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | pad >> 7),
+                                           (uint8_t)(pad & 0x7F)};
+            track1.insert(track1.end(), (size_t)pad, 'a');
+            for (int k = 0; k < 30; k++) {
+                track1.push_back(0x01);
+                if (k == 0)
+                    track1.push_back(0x90);
+                track1.push_back((uint8_t)(0x3C + k % 8));
+                track1.push_back(0x40);
+                if (k == 10) {
+                    track1 = concat({track1, hexbytes("00 FF 7F 87 68")});  // 1000 bytes
+                    track1.insert(track1.end(), 1000, (uint8_t)k);
+                }
+                if (k == 20) {
+                    // An escape of 3000 bytes (97 36, 2998): longer than the window, so it
+                    // crosses refills of it.
+                    track1 = concat({track1, hexbytes("00 F7 97 36")});
+                    track1.insert(track1.end(), 2998, (uint8_t)k);
+                }
+            }
+            track1 = concat({track1, hexbytes("01 90 3C 00  00 FF 2F 00")});
+            std::vector<uint8_t> file = concat({mthd(1, tracks), mtrk(track1), mtrk(track2)});
+            for (int t = 3; t <= tracks; t++) {
+                const uint8_t empty[] = {'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+                file.insert(file.end(), empty, empty + sizeof empty);
+            }
+            ASSERT_LE(file.size(), (size_t)ByteSource::MAXLOAD);
+            std::string path = scratchpath("input.mid");
+            writefile(path, file);
+            MergeRecorder fromfile(path.c_str());
+            MergeRecorder loaded(path.c_str(), nullptr, 1);
+            EXPECT_EQ(fromfile.run(), 1);
+            EXPECT_EQ(loaded.run(), 1);
+            EXPECT_EQ(fromfile.log, loaded.log);
+            // The long event is delivered whole, at its time, from track 1.
+            std::string meta =
+                "metaevent 127 1000 " + datatext(1000, std::vector<uint8_t>(1000, 10).data());
+            EXPECT_NE(fromfile.log.find(meta + " @11 "), std::string::npos);
+            EXPECT_NE(fromfile.log.find("rawevent 247 3000 overlong @21 "), std::string::npos);
+        }
     }
 }

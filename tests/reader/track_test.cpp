@@ -84,6 +84,30 @@ TEST(TrackChannel, LongMetaFirstEndsTheScan) {
     }
 }
 
+// The scan walks the items that lie whole in the window and frames the one across its end
+// with the primitives, as it frames a sysex: a system message, a text, a delta of four bytes,
+// a message in running status and two system messages cross the end of the first window
+// (1002 bytes of the track) one byte at a time. An item that starts in the window is taken
+// whole; the scan stops at the first that starts past it. Channel 3 starts at len + 16,
+// channel 5 at len + 31.
+TEST(TrackChannel, ItemsAcrossTheWindowEnd) {
+    for (int len = 955; len <= 1000; len++) {
+        SCOPED_TRACE(len);
+        std::vector<uint8_t> events = textthen(len,
+                                               "00 F2 01 02  00 FF 01 03 41 42 43  81 80 80 00 93 "
+                                               "3C 40  00 3C 00  00 F6  00 F3 01  00 95 3C 40  "
+                                               "00 FF 2F 00");
+        int expected = len + 16 >= 1002 ? -1 : len + 31 >= 1002 ? 3 : -2;
+        for (uint8_t load = 0; load <= 1; load++) {
+            RunResult r = runall(onetrack(events), 0, load);
+            EXPECT_NE(r.log.find("\ntrackstart 1 " + std::to_string(events.size()) + " " +
+                                 std::to_string(expected) + "\n"),
+                      std::string::npos)
+                << r.log.substr(0, 60);
+        }
+    }
+}
+
 TEST(Track, SkipEventsAnnouncesEveryTrack) {
     const std::vector<uint8_t> file = hexbytes(R"(
         4D 54 68 64 00 00 00 06  00 02 00 02 00 60   // format 2, 2 tracks

@@ -567,6 +567,12 @@ TEST(Csv, UndumpedAsCsvmidiWritesIt) {
                {"-csv"});
     EXPECT_EQ(u.run.status, 1);
     EXPECT_EQ(u.run.err, "writing out.mid\nin.txt:3: channel 16 out of range 0 to 15\n");
+    // Nineteen digits past what 64 bits hold are out of any range, not a sum that wraps.
+    u = undump("0, 0, Header, 0, 1, 9688888888888888888\n1, 0, Start_track\n", {"-csv"});
+    EXPECT_EQ(u.run.status, 1);
+    EXPECT_EQ(u.run.err,
+              "writing out.mid\nin.txt:1: division 9688888888888888888 out of range -32768 to "
+              "65535\n");
 }
 
 bool hasmidicsv() { return system("command -v midicsv >/dev/null 2>&1") == 0; }

@@ -251,6 +251,56 @@ const FaultCase FAULTS[] = {
      "00 FF 2F 00"},
 };
 
+// A delta time as it stands in a track, for times below 2^21.
+std::vector<uint8_t> delta(uint32_t ticks) {
+    if (ticks < 0x80)
+        return {(uint8_t)ticks};
+    if (ticks < 0x4000)
+        return {(uint8_t)(0x80 | ticks >> 7), (uint8_t)(ticks & 0x7F)};
+    return {(uint8_t)(0x80 | ticks >> 14), (uint8_t)(0x80 | (ticks >> 7 & 0x7F)),
+            (uint8_t)(ticks & 0x7F)};
+}
+
+// Any track count the header holds: track i (from 0) has one note-on, of channel i % 16 and
+// note i % 128, at tick (n - 1 - i) / 2, so that the merge reverses the tracks' order and
+// puts two of them at every time but the last; at equal times the lower track comes first.
+// Consecutive events have different channels, so every status byte is written.
+TEST(MergeTrackCount, ManyTracksMergeInTimeOrder) {
+    for (int n : {4096, 65535}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> input = mthd(1, n);
+        for (int i = 0; i < n; i++) {
+            std::vector<uint8_t> events = delta((uint32_t)(n - 1 - i) / 2);
+            const uint8_t note[] = {
+                (uint8_t)(0x90 | i % 16), (uint8_t)(i % 128), 0x40, 0x00, 0xFF, 0x2F, 0x00};
+            events.insert(events.end(), note, note + sizeof note);
+            std::vector<uint8_t> track = mtrk(events);
+            input.insert(input.end(), track.begin(), track.end());
+        }
+        std::vector<uint8_t> body;
+        for (int t = 0; t <= (n - 1) / 2; t++) {
+            bool first = true;
+            for (int i = n - 2 - 2 * t; i <= n - 1 - 2 * t; i++) {
+                if (i < 0)
+                    continue;
+                body.push_back(first && t > 0 ? 0x01 : 0x00);
+                first = false;
+                body.push_back((uint8_t)(0x90 | i % 16));
+                body.push_back((uint8_t)(i % 128));
+                body.push_back(0x40);
+            }
+        }
+        body = concat({body, hexbytes("00 FF 2F 00")});
+        std::string dir = scratchdir();
+        writefile(dir + "in.mid", input);
+        ProgramRun r = merge({"-q", "in.mid"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "writing out.mid\n");
+        EXPECT_EQ(readfile(dir + "out.mid"), concat({mthd(0, 1), mtrk(body)}));
+    }
+}
+
 class MergeFault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(MergeFault, FailsWithItsMessage) {

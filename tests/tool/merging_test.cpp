@@ -42,7 +42,6 @@ const struct {
     {"notracks0.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 00 00 00 60")},
     // The counts alone: they are refused before a chunk is looked for.
     {"tracks255.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 00 FF 00 60")},
-    {"tracks256.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 00 00 60")},
     {"tracks380.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 01 7C 00 60")},
     {"tracks65535.mid", hexbytes("4D 54 68 64 00 00 00 06  00 01 FF FF 00 60")},
     {"tracks65535format0.mid", hexbytes("4D 54 68 64 00 00 00 06  00 00 FF FF 00 60")},
@@ -65,12 +64,10 @@ const struct {
     )")},
 };
 
-// A program, the end of its message of too many tracks, and what it writes for the inputs
-// (by name) that the folder runs below keep.
+// A program and what it writes for the inputs (by name) that the folder runs below keep.
 struct MergingProgram {
     const char* name;
     const char* path;
-    const char* takes;
     std::map<std::string, std::vector<uint8_t>> outputs;
 };
 void PrintTo(const MergingProgram& p, std::ostream* os) { *os << p.name; }
@@ -87,7 +84,6 @@ const std::vector<uint8_t> SONGSORTED = format1({
 const MergingProgram PROGRAMS[] = {
     {"mergeseq",
      MERGESEQ_PATH,
-     "mergeseq merges",
      {
          {"song.mid", SONGMERGED},
          {"sub/format2.mid", SONGMERGED},
@@ -100,7 +96,6 @@ const MergingProgram PROGRAMS[] = {
      }},
     {"chanseq",
      CHANSEQ_PATH,
-     "chanseq takes",
      {
          {"song.mid", SONGSORTED},
          {"sub/format2.mid", SONGSORTED},
@@ -118,16 +113,6 @@ const MergingProgram PROGRAMS[] = {
                                     NAME1 "00 90 3C 64  FF FF FF 7F 3C 00  00 FF 2F 00"})},
      }},
 };
-
-// text with TAKES replaced by the program's.
-std::string fill(std::string text, const MergingProgram& p) {
-    const std::string key = "TAKES";
-    const std::string takes = p.takes;
-    for (size_t at = text.find(key); at != std::string::npos;
-         at = text.find(key, at + takes.size()))
-        text.replace(at, key.size(), takes);
-    return text;
-}
 
 // One run on the inputs above: its status, its standard error (standard output stays
 // empty), and the files it leaves besides the inputs. Standard input is a pipe that holds
@@ -169,18 +154,28 @@ const RunCase RUNS[] = {
      {}},
     {"notracks", {"notracks.mid"}, 1, "This file has no tracks.\n", {}},
     {"notracksformat0", {"notracks0.mid"}, 1, "This file has no tracks.\n", {}},
-    {"tracks256", {"tracks256.mid"}, 1, "This file has 256 tracks; TAKES at most 255.\n", {}},
-    {"tracks380", {"tracks380.mid"}, 1, "This file has 380 tracks; TAKES at most 255.\n", {}},
+    // Any count of tracks is taken; these headers have no chunk after them.
+    {"tracks380",
+     {"tracks380.mid"},
+     1,
+     "writing out.mid\n"
+     "tracks380.mid: unexpected end of file in track 1 at byte 14\n"
+     "tracks380.mid: 0 of 380 tracks whole, tracks 1 to 380 missing\n",
+     {"out.mid"}},
     {"tracks65535",
      {"-q", "tracks65535.mid"},
      1,
-     "This file has 65535 tracks; TAKES at most 255.\n",
-     {}},
+     "writing out.mid\n"
+     "tracks65535.mid: unexpected end of file in track 1 at byte 14\n"
+     "tracks65535.mid: 0 of 65535 tracks whole, tracks 1 to 65535 missing\n",
+     {"out.mid"}},
     {"tracks65535format0",
      {"-q", "tracks65535format0.mid"},
      1,
-     "This file has 65535 tracks; TAKES at most 255.\n",
-     {}},
+     "writing out.mid\n"
+     "tracks65535format0.mid: unexpected end of file in track 1 at byte 14\n"
+     "tracks65535format0.mid: 0 of 65535 tracks whole, tracks 1 to 65535 missing\n",
+     {"out.mid"}},
     // A fault in the header, on standard error after the input's name.
     {"nomthd", {"nomthd.mid"}, 1, "nomthd.mid: missing midi header MThd\n", {}},
     {"headerlength7", {"length7.mid"}, 1, "length7.mid: illegal midi header\n", {}},
@@ -228,7 +223,7 @@ TEST_P(MergingRun, StatusAndOutput) {
     ProgramRun r = runprogram(p.path, c.args, dir, pipe);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, fill(c.err, p));
+    EXPECT_EQ(r.err, c.err);
     for (const auto& in : INPUTS)
         EXPECT_EQ(readfile(dir + in.name), in.bytes) << in.name << " was changed";
     EXPECT_EQ(leftovers(dir, inputnames(INPUTS)), c.files);

@@ -105,7 +105,7 @@ ChannelSorter::ChannelSorter(const char* name, const char* outname, FILE* f)
 ChannelSorter::~ChannelSorter() { releasetracks(); }
 
 int ChannelSorter::header(int format, int ntracks, int division) {
-    if (refusemerged(format, ntracks, "chanseq takes"))
+    if (refusemerged(format, ntracks))
         return 0;
     return startoutput(1, division) != nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-int refusemerged(int format, int ntracks, const char* takes) {
+int refusemerged(int format, int ntracks) {
     if (format == 2) {
         showlabel(stderr);
         fputs(
@@ -11,5 +11,5 @@ int refusemerged(int format, int ntracks, const char* takes) {
             stderr);
         return 1;
     }
-    return refusetrackcount(ntracks, takes);
+    return refusetrackcount(ntracks, TrackMerger::MAXTRACKS, nullptr);
 }

@@ -10,9 +10,8 @@
 #include "tool/common/salvage.h"
 
 // For a tool's header(): 1 after the message on standard error when the input is of format
-// 2 or has a track count the merger refuses, else 0. takes ends the message of too many
-// tracks, "This file has N tracks; TAKES at most 255.": "mergeseq merges", "chanseq takes".
-int refusemerged(int format, int ntracks, const char* takes);
+// 2 or has no tracks, which the merger refuses, else 0.
+int refusemerged(int format, int ntracks);
 
 // A tool's reader over TrackMerger that writes one output, outname, created by the tool's
 // header() through startoutput(). The output's tracks are the tool's own, so an input
@@ -69,10 +68,11 @@ private:
 };
 
 // The ToolRun of a tool whose reader is Tool, a MergingTool: Tool on inputname, read from
-// in unless in is null, into output. Returns the exit status.
+// in unless in is null, into output, with its decoder bound, since the tools' callbacks keep
+// the contract of a callback inside a run. Returns the exit status.
 template <class Tool>
 int runmerging(FILE* in, const char* output) {
-    Tool tool(inputname, output, in);
+    SmfBound<Tool> tool(inputname, output, in);
     return tool.convert();
 }
 

@@ -1,15 +1,14 @@
 #include "tool/common/salvage.h"
 
-int refusetrackcount(int ntracks, const char* takes) {
+int refusetrackcount(int ntracks, int most, const char* takes) {
     if (ntracks == 0) {
         showlabel(stderr);
         fputs("This file has no tracks.\n", stderr);
         return 1;
     }
-    if (ntracks > TrackMerger::MAXTRACKS) {
+    if (ntracks > most) {
         showlabel(stderr);
-        fprintf(stderr, "This file has %d tracks; %s at most %d.\n", ntracks, takes,
-                TrackMerger::MAXTRACKS);
+        fprintf(stderr, "This file has %d tracks; %s at most %d.\n", ntracks, takes, most);
         return 1;
     }
     return 0;

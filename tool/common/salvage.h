@@ -11,9 +11,10 @@
 #include "tool/common/reader.h"
 
 // For a tool's header(): 1 after the message on standard error when the input has no tracks
-// or more than the tool takes, TrackMerger::MAXTRACKS, else 0. takes ends the message of too
-// many tracks, "This file has N tracks; TAKES at most 255.".
-int refusetrackcount(int ntracks, const char* takes);
+// or more than most, which the tool takes, else 0. takes ends the message of too many
+// tracks, "This file has N tracks; TAKES at most MOST.": "editseq takes"; it may be null
+// where most is 65535, which no header's count passes.
+int refusetrackcount(int ntracks, int most, const char* takes);
 
 // The channel prefix and port events that a tool leaves out of its tracks, each kind warned
 // about once through the reader's warning(): the first channel prefix, and a port other

@@ -265,7 +265,7 @@ bool Editor::resolvetrack(int track, Range& range) {
 }
 
 int Editor::header(int format, int ntracks, int division) {
-    if (refusetrackcount(ntracks, "editseq takes"))
+    if (refusetrackcount(ntracks, MAXTRACKS, "editseq takes"))
         return refuse();
     counted_ = 1;
     if (!checkfile(ntracks, division) || !resolve())

@@ -37,6 +37,9 @@ extern EditOptions editoptions;
 // inside the input; the output is completed, then the faults reported (conclude()).
 class Editor : public SalvagingReader<SMFDIRECT, SmfReader> {
 public:
+    // The most tracks it takes, each with its outcome kept here.
+    static constexpr int MAXTRACKS = 255;
+
     // Opens name itself unless f, a stream the caller opened and closes, is given, as the
     // other tools do. outname is kept, not copied.
     Editor(const char* name, const char* outname, FILE* f = nullptr);
@@ -142,7 +145,7 @@ private:
     ChaseState chase_;
     NoteTable notes_;
     // What became of each track, from the moment the count is accepted (counted_).
-    Outcome outcomes_[TrackMerger::MAXTRACKS];
+    Outcome outcomes_[MAXTRACKS];
     uint8_t counted_;
 
     int refuse();

@@ -19,8 +19,7 @@ void Inspector::inspect() {
     notes_.reset();
     play_.reset();
     setflags(RAWNOTES | RAWKEYPRESSURE | RAWCONTROL | RAWPROGRAM | RAWCHANPRESSURE | RAWPITCHBEND);
-    // Every count a header can hold: a song of more than MAXTRACKS tracks is read without
-    // the merger's blocks, at the cost of a read of the input per switch of track.
+    // Every count a header can hold, as the merger takes by default.
     setmaxtracks(65535);
     int ok = run();
     if (sequential_ == 1)

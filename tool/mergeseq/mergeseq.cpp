@@ -23,7 +23,7 @@ ToolMerger::ToolMerger(const char* name, const char* outname, FILE* f)
 ToolMerger::~ToolMerger() {}
 
 int ToolMerger::header(int format, int ntracks, int division) {
-    if (refusemerged(format, ntracks, "mergeseq merges"))
+    if (refusemerged(format, ntracks))
         return 0;
     return startoutput(0, division) != nullptr;
 }

@@ -154,10 +154,11 @@ int runsplit(FILE* in, const char* output) {
         stem = std::string(output) + "_";
         outprefix = stem.c_str();
     }
+    // Both keep the contract of a callback inside a run, so their decoder is bound.
     if (tempomap) {
-        TempoSplitter splitter(inputname);
+        SmfBound<TempoSplitter> splitter(inputname);
         return splitter.split();
     }
-    TrackSplitter splitter(inputname);
+    SmfBound<TrackSplitter> splitter(inputname);
     return splitter.split();
 }

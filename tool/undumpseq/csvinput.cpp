@@ -113,14 +113,18 @@ int64_t CsvReader::number(size_t i, const char* what, int64_t lo, int64_t hi) {
     if (at == s.size() || s.size() > 19)
         lines_.fail(std::string(what) + " is not a number: " + s);
     int64_t v = 0;
+    bool over = false;  // past what 64 bits hold, and so past any range
     for (size_t k = at; k < s.size(); k++) {
         if (s[k] < '0' || s[k] > '9')
             lines_.fail(std::string(what) + " is not a number: " + s);
-        v = v * 10 + (s[k] - '0');
+        if (v > (INT64_MAX - (s[k] - '0')) / 10)
+            over = true;
+        else
+            v = v * 10 + (s[k] - '0');
     }
     if (at)
         v = -v;
-    if (v < lo || v > hi)
+    if (over || v < lo || v > hi)
         lines_.fail(std::string(what) + " " + s + " out of range " + std::to_string(lo) + " to " +
                     std::to_string(hi));
     return v;

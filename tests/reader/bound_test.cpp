@@ -1,0 +1,182 @@
+// The bound decoder (SmfBound) against the plain one: the same callbacks with the same
+// arguments, the same fields wherever a callback may read them, and the same bytes through a
+// forwarder, while the runs of channel messages meet the window's end, the percentage's
+// stretches, the track's end and every event that ends a run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace {
+
+// The names of the callbacks a run makes; every other callback is outside any run.
+const char* const RUNCALLBACKS[] = {
+    "deltatime",      "noteon",    "noteoff",    "keypressure",   "control",       "program",
+    "chanpressure",   "pitchbend", "bankselect", "modulation",    "breath",        "foot",
+    "portamentotime", "dataentry", "volume",     "pan",           "expression",    "banklsb",
+    "sustain",        "reverb",    "chorus",     "dataincrement", "datadecrement", "rpnlsb",
+    "rpnmsb",         "rawevent"};
+
+// Logs every callback, and outside the callbacks of a run the fields the run brings up to
+// date: the event's position, the clock, the window's place, the delta's bytes and the
+// running status. Inside a run it reads only what the contract allows.
+class FieldRecorder : public Recorder<SmfReader> {
+public:
+    using Recorder<SmfReader>::Recorder;
+
+protected:
+    void line(const std::string& text, bool event) override {
+        for (const char* name : RUNCALLBACKS) {
+            if (text.compare(0, strlen(name), name) == 0 &&
+                (text.size() == strlen(name) || text[strlen(name)] == ' ')) {
+                log += text + " @" + std::to_string(ticks_) + "\n";
+                return;
+            }
+        }
+        (void)event;
+        log += text + " @" + std::to_string(ticks_) + " " + std::to_string(eventpos_) + " " +
+               std::to_string(filepos_) + " " + std::to_string(mstime_) + "." +
+               std::to_string(msremainder_) + " v" + std::to_string(varlenbytes_) + " s" +
+               std::to_string(runningstatus_) + "\n";
+    }
+};
+
+// A delta as it stands in a track.
+void putdelta(std::vector<uint8_t>& out, uint32_t ticks) {
+    uint8_t b[4];
+    int n = 1 + (ticks >= 1u << 7) + (ticks >= 1u << 14) + (ticks >= 1u << 21);
+    for (int i = n - 1, v = (int)ticks; i >= 0; i--, v >>= 7)
+        b[i] = (uint8_t)((v & 0x7F) | (i < n - 1 ? 0x80 : 0));
+    out.insert(out.end(), b, b + n);
+}
+
+// A track of count events of every kind a run takes or ends at, in a fixed mix: running
+// status, deltas of one to four bytes, a pause of 2^24, values of 0x80 and more, the
+// bend-range sequence, tempo and text events and a sysex between the runs.
+std::vector<uint8_t> mixedtrack(int pad, int count, int seed) {
+    std::vector<uint8_t> t = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | pad >> 7), (uint8_t)(pad & 0x7F)};
+    t.insert(t.end(), (size_t)pad, 'a');
+    const uint32_t deltas[] = {0,      1, 0,        0x7F,     0x80, 0,        2, 0x3FFF,
+                               0x4000, 1, 0x1FFFFF, 0x200000, 0,    0xFFFFFF, 3};
+    uint32_t state = (uint32_t)seed;
+    int last = -1;
+    for (int k = 0; k < count; k++) {
+        state = state * 1103515245u + 12345u;
+        uint32_t r = state >> 16;
+        putdelta(t, k % 211 == 100 ? 0x1000000 : deltas[r % 15]);
+        int ch = (int)(r >> 4) % 3;
+        int kind = (int)(r >> 6) % 16;
+        if (k % 53 == 20)
+            kind = 16;  // the bend-range sequence
+        else if (k % 41 == 7)
+            kind = 17;  // a tempo
+        else if (k % 67 == 30)
+            kind = 18;  // a text
+        else if (k % 101 == 50)
+            kind = 19;  // a sysex
+        std::vector<uint8_t> m;
+        if (kind < 6)
+            m = {(uint8_t)(0x90 | ch), (uint8_t)(0x30 + k % 40), (uint8_t)(k % 3 == 0 ? 0 : 0x40)};
+        else if (kind < 8)
+            m = {(uint8_t)(0x80 | ch), (uint8_t)(0x30 + k % 40), 0x40};
+        else if (kind == 8)
+            m = {(uint8_t)(0xA0 | ch), 0x3C, (uint8_t)(k % 128)};
+        else if (kind == 9)
+            m = {(uint8_t)(0xB0 | ch), (uint8_t)(k % 128), (uint8_t)(k % 29 == 0 ? 0x85 : 0x21)};
+        else if (kind == 10)
+            m = {(uint8_t)(0xB0 | ch), 7, 0x64};
+        else if (kind == 11)
+            m = {(uint8_t)(0xC0 | ch), (uint8_t)(k % 31 == 0 ? 0x90 : k % 128)};
+        else if (kind == 12)
+            m = {(uint8_t)(0xD0 | ch), 0x20};
+        else if (kind < 16)
+            m = {(uint8_t)(0xE0 | ch), (uint8_t)(k % 128), 0x40};
+        else if (kind == 16)
+            m = {(uint8_t)(0xB0 | ch), 0x65, 0x00, 0x00, (uint8_t)(0xB0 | ch), 0x64, 0x00, 0x00,
+                 (uint8_t)(0xB0 | ch), 0x06, 0x0C};
+        else if (kind == 17)
+            m = {0xFF, 0x51, 0x03, 0x07, (uint8_t)(0xA1 + k % 5), 0x20};
+        else if (kind == 18)
+            m = {0xFF, 0x01, 0x02, 'x', 'y'};
+        else
+            m = {0xF0, 0x03, 0x43, 0x12, 0xF7};
+        // Running status where the status repeats; after a meta event or a sysex each
+        // message has its status byte.
+        int status = m[0];
+        if (status < 0xF0 && status == last && kind != 16)
+            m.erase(m.begin());
+        last = kind >= 17 ? -1 : kind == 16 ? (0xB0 | ch) : status;
+        t.insert(t.end(), m.begin(), m.end());
+    }
+    return concat({t, hexbytes("00 FF 2F 00")});
+}
+
+template <class Reader>
+std::string readlog(const std::string& path, uint8_t load, uint16_t flags) {
+    Reader reader(path.c_str(), nullptr, load);
+    reader.showprogress = true;
+    reader.setflags(flags);
+    int result = reader.run();
+    return reader.log + "run " + std::to_string(result) + "\n";
+}
+
+// Every split of the first track's events against the window's end, from the file and
+// loaded, with the flags that change the dispatch; then the input cut short at several
+// places inside the events.
+TEST(BoundDecoder, SameCallbacksAndFieldsAsThePlainPath) {
+    const uint16_t flagsets[] = {0, SmfReader::NOCONTROLSPLIT,
+                                 SmfReader::RAWNOTES | SmfReader::RAWCONTROL};
+    for (int pad = 0; pad <= 12; pad++) {
+        SCOPED_TRACE(pad);
+        std::vector<uint8_t> file =
+            concat({mthd(2, 2), mtrk(mixedtrack(pad, 1400, 1)), mtrk(mixedtrack(3, 300, 2))});
+        for (size_t cut : {file.size(), file.size() - 2, file.size() / 2 + 1, (size_t)1500}) {
+            SCOPED_TRACE(cut);
+            std::string path = scratchpath("input.mid");
+            writefile(path, std::vector<uint8_t>(file.begin(), file.begin() + (long)cut));
+            for (uint8_t load = 0; load <= 1; load++) {
+                for (uint16_t flags : flagsets) {
+                    SCOPED_TRACE(flags);
+                    std::string plain = readlog<FieldRecorder>(path, load, flags);
+                    std::string bound = readlog<SmfBound<FieldRecorder>>(path, load, flags);
+                    ASSERT_EQ(bound, plain);
+                }
+            }
+        }
+    }
+}
+
+// The copier, bound and plain, writes the same bytes: the runs' callbacks reach the
+// writer inlined, with the same deltas.
+template <class Copier>
+std::vector<uint8_t> copied(const std::string& in, const std::string& out, uint8_t load) {
+    {
+        SmfWriter writer(out.c_str());
+        Copier copier(in.c_str(), nullptr, load);
+        copier.setdest(&writer);
+        copier.run();
+    }
+    return readfile(out);
+}
+
+TEST(BoundDecoder, CopiesTheSameBytes) {
+    for (int pad = 0; pad <= 8; pad++) {
+        SCOPED_TRACE(pad);
+        std::vector<uint8_t> file =
+            concat({mthd(1, 2), mtrk(mixedtrack(pad, 1400, 3)), mtrk(mixedtrack(5, 300, 4))});
+        std::string path = scratchpath("input.mid");
+        writefile(path, file);
+        for (uint8_t load = 0; load <= 1; load++) {
+            std::vector<uint8_t> plain = copied<SmfCopier>(path, scratchpath("plain.mid"), load);
+            std::vector<uint8_t> bound =
+                copied<SmfBound<SmfCopier>>(path, scratchpath("bound.mid"), load);
+            ASSERT_GT(plain.size(), 4000u);
+            ASSERT_EQ(hexstring(bound), hexstring(plain));
+        }
+    }
+}
+
+}  // namespace
