@@ -490,6 +490,65 @@ TEST(DumpOutput, NamedFileAndFolder) {
     EXPECT_EQ(hexstring(std::vector<uint8_t>(r.out.begin(), r.out.end())), hexstring(file));
 }
 
+// Two inputs of one base name into one folder: the second is refused, and the first one's
+// output stays, unless the first made none.
+TEST(DumpOutput, FolderKeepsTheOutputOfAnEarlierInput) {
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* first;  // the contents of x/s.mid or x/s.txt
+        const char* second;
+        const char* err;
+        const char* kept;  // out/s.txt or out/s.mid afterwards
+    };
+    const std::string text0 = EXACT[1].text, text1 = EXACT[5].text;
+    const std::string file0 = hexstring(hexbytes(EXACT[1].file));
+    const std::string file1 = hexstring(hexbytes(EXACT[5].file));
+    const Case cases[] = {
+        {"dump", DUMPSEQ_PATH, EXACT[1].file, EXACT[5].file,
+         "x/s.mid: writing out/s.txt\n"
+         "y/s.mid: out/s.txt is the output of an earlier input; not overwritten\n",
+         text0.c_str()},
+        // A damaged file's text is an output all the same.
+        {"dumpdamaged", DUMPSEQ_PATH, "4D 54 68 64 00 00 00 06 00 00 00 01 00 60 4D 54",
+         EXACT[5].file,
+         "x/s.mid: writing out/s.txt\nx/s.mid: unexpected end of file in track 1 at byte 14\n"
+         "y/s.mid: out/s.txt is the output of an earlier input; not overwritten\n",
+         "seqtext 1\nheader 0 96\nfault track 1 byte 14 \"unexpected end of file\"\n"},
+        {"undump", UNDUMPSEQ_PATH, EXACT[1].text, EXACT[5].text,
+         "x/s.txt: writing out/s.mid\n"
+         "y/s.txt: out/s.mid is the output of an earlier input; not overwritten\n",
+         file0.c_str()},
+        // A refused text leaves no file, and the name to the next input.
+        {"undumprefused", UNDUMPSEQ_PATH, "seqtext 2\n", EXACT[5].text,
+         "x/s.txt: writing out/s.mid\nx/s.txt:1: seqtext version 2: undumpseq reads version 1\n"
+         "y/s.txt: writing out/s.mid\n",
+         file1.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = scratchdir();
+        bool dumping = c.program == std::string(DUMPSEQ_PATH);
+        const char* ext = dumping ? ".mid" : ".txt";
+        for (const char* sub : {"x", "y", "out"})
+            mkdir((dir + sub).c_str(), 0755);
+        for (int i = 0; i < 2; i++) {
+            std::string body = i == 0 ? c.first : c.second;
+            writefile(
+                dir + (i == 0 ? "x/s" : "y/s") + ext,
+                dumping ? hexbytes(body.c_str()) : std::vector<uint8_t>(body.begin(), body.end()));
+        }
+        ProgramRun r = runprogram(
+            c.program, {"-q", "-d", "out", std::string("x/s") + ext, std::string("y/s") + ext},
+            dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        std::vector<uint8_t> kept = readfile(dir + "out/s" + (dumping ? ".txt" : ".mid"));
+        EXPECT_EQ(dumping ? std::string(kept.begin(), kept.end()) : hexstring(kept), c.kept);
+    }
+}
+
 // A text refused while it is written to standard output, a pipe, leaves nothing there and
 // no file removed: not one that the output's name, "-", names in the folder.
 TEST(DumpOutput, RefusedTextIntoAPipeRemovesNoFile) {

@@ -298,7 +298,7 @@ int rundump(FILE* in, const char* output) {
         fprintf(stderr, "%s: output file is the input file\n", output);
         return 1;
     }
-    FILE* f = tostdout ? stdout : fopen(output, "w");
+    FILE* f = tostdout ? stdout : opentextoutput(output);
     if (f == nullptr) {
         showlabel(stderr);
         perror(output);
