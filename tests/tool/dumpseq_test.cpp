@@ -372,6 +372,11 @@ const EditCase EDITS[] = {
     {"statusmark", 5, 1, "1 96 note-on 1 60 c4 0 status\n",
      "00 90 3C 64  60 90 3C 00  00 90 3E 64  60 90 3E 00  00 FF 2F 00"},
     {"noendoftrack", 8, 1, "", "00 90 3C 64  60 3C 00  00 3E 64  60 3E 00"},
+    // Other spellings of the plain line mean the same event.
+    {"respelled", 6, 1, "01 096\tnote-on  01 062 d4 0100 # the same note\r\n",
+     "00 90 3C 64  60 3C 00  00 3E 64  60 3E 00  00 FF 2F 00"},
+    {"trailingblank", 6, 1, "1 96 note-on 1 62 d4 100 \n",
+     "00 90 3C 64  60 3C 00  00 3E 64  60 3E 00  00 FF 2F 00"},
     {"comment", 4, 0, "# a comment, and a blank line\n\n",
      "00 90 3C 64  60 3C 00  00 3E 64  60 3E 00  00 FF 2F 00"},
 };
@@ -406,6 +411,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, Edit, testing::ValuesIn(EDITS),
                          [](const testing::TestParamInfo<EditCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A text's lines end in a line feed, a carriage return and a line feed, or at the text's
+// end; a line may be longer than the blocks the text is read in.
+TEST(EditLines, EveryLineEndAndALongLine) {
+    std::string text = BASE;
+    Undumped u = undump(text.substr(0, text.size() - 1));
+    EXPECT_EQ(u.run.status, 0);
+    EXPECT_EQ(hexstring(u.file), hexstring(smffile(0, 96, {EDITS[0].track})));
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    u = undump(crlf.substr(0, crlf.size() - 2));
+    EXPECT_EQ(u.run.status, 0);
+    EXPECT_EQ(hexstring(u.file), hexstring(smffile(0, 96, {EDITS[0].track})));
+    // A sysex of 100,000 bytes, a line of 200,000 digits.
+    std::vector<uint8_t> sysex = {0x00, 0xF0, 0x86, 0x8D, 0x20};
+    std::string line = "1 0 sysex ";
+    for (int i = 0; i < 100000; i++) {
+        sysex.push_back((uint8_t)(i % 0x80));
+        line += "0123456789ABCDEF"[i % 0x80 >> 4];
+        line += "0123456789ABCDEF"[i % 0x10];
+    }
+    sysex.insert(sysex.end(), {0x00, 0xFF, 0x2F, 0x00});
+    u = undump("seqtext 1\nheader 0 96\n1 track\n" + line + "\n1 0 end-of-track\n1 end");
+    EXPECT_EQ(u.run.status, 0);
+    EXPECT_TRUE(u.file == concat({mthd(0, 1), mtrk(sysex)}));
+}
 
 // A track removed whole: the header counts the tracks left.
 TEST(EditTracks, RemovedTrackLeavesTheOthersCounted) {
