@@ -36,19 +36,25 @@ midicsv "$scratch/mid.mid" "$scratch/mid.csv"
 "$dumpseq" -q -o "$scratch/small.txt" "$scratch/small.mid" 2>/dev/null
 "$dumpseq" -q -o "$scratch/large.txt" "$scratch/large.mid" 2>/dev/null
 
+# Each run writes a new file: truncating the last run's output, up to a gigabyte after the
+# 128 MB input, would be timed with the run that replaces it.
 mkdir "$scratch/out"
+fresh() {
+    rm -f "$scratch"/out/*
+    timedrun "$@"
+}
 i=0
 while [ $i -lt "$runs" ]; do
-    timedrun dump "$dumpseq" -q -o "$scratch/out/text" "$scratch/mid.mid"
-    timedrun midicsv midicsv "$scratch/mid.mid" "$scratch/out/csv"
-    timedrun dumpcsv "$dumpseq" -q -csv -o "$scratch/out/csv" "$scratch/mid.mid"
-    timedrun undump "$undumpseq" -q -o "$scratch/out/mid" "$scratch/mid.txt"
-    timedrun csvmidi csvmidi "$scratch/mid.csv" "$scratch/out/mid"
-    timedrun undumpcsv "$undumpseq" -q -csv -o "$scratch/out/mid" "$scratch/mid.csv"
-    timedrun dumpsmall "$dumpseq" -q -o "$scratch/out/text" "$scratch/small.mid"
-    timedrun dumplarge "$dumpseq" -q -o "$scratch/out/text" "$scratch/large.mid"
-    timedrun undumpsmall "$undumpseq" -q -o "$scratch/out/mid" "$scratch/small.txt"
-    timedrun undumplarge "$undumpseq" -q -o "$scratch/out/mid" "$scratch/large.txt"
+    fresh dump "$dumpseq" -q -o "$scratch/out/text" "$scratch/mid.mid"
+    fresh midicsv midicsv "$scratch/mid.mid" "$scratch/out/csv"
+    fresh dumpcsv "$dumpseq" -q -csv -o "$scratch/out/csv" "$scratch/mid.mid"
+    fresh undump "$undumpseq" -q -o "$scratch/out/mid" "$scratch/mid.txt"
+    fresh csvmidi csvmidi "$scratch/mid.csv" "$scratch/out/mid"
+    fresh undumpcsv "$undumpseq" -q -csv -o "$scratch/out/mid" "$scratch/mid.csv"
+    fresh dumpsmall "$dumpseq" -q -o "$scratch/out/text" "$scratch/small.mid"
+    fresh dumplarge "$dumpseq" -q -o "$scratch/out/text" "$scratch/large.mid"
+    fresh undumpsmall "$undumpseq" -q -o "$scratch/out/mid" "$scratch/small.txt"
+    fresh undumplarge "$undumpseq" -q -o "$scratch/out/mid" "$scratch/large.txt"
     i=$((i + 1))
 done
 
