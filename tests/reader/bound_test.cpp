@@ -22,25 +22,30 @@ const char* const RUNCALLBACKS[] = {
 
 // Logs every callback, and outside the callbacks of a run the fields the run brings up to
 // date: the event's position, the clock, the window's place, the delta's bytes and the
-// running status. Inside a run it reads only what the contract allows.
-class FieldRecorder : public Recorder<SmfReader> {
+// running status. Inside a run it reads only what the contract allows: the time and the
+// track. Base is SmfReader or TrackMerger.
+template <class Base = SmfReader>
+class FieldRecorder : public Recorder<Base> {
 public:
-    using Recorder<SmfReader>::Recorder;
+    using Recorder<Base>::Recorder;
 
 protected:
     void line(const std::string& text, bool event) override {
+        std::string at =
+            " @" + std::to_string(this->ticks_) + " t" + std::to_string(this->curtrack_);
         for (const char* name : RUNCALLBACKS) {
             if (text.compare(0, strlen(name), name) == 0 &&
                 (text.size() == strlen(name) || text[strlen(name)] == ' ')) {
-                log += text + " @" + std::to_string(ticks_) + "\n";
+                this->log += text + at + "\n";
                 return;
             }
         }
         (void)event;
-        log += text + " @" + std::to_string(ticks_) + " " + std::to_string(eventpos_) + " " +
-               std::to_string(filepos_) + " " + std::to_string(mstime_) + "." +
-               std::to_string(msremainder_) + " v" + std::to_string(varlenbytes_) + " s" +
-               std::to_string(runningstatus_) + "\n";
+        this->log += text + at + " " + std::to_string(this->eventpos_) + " " +
+                     std::to_string(this->filepos_) + " " + std::to_string(this->mstime_) + "." +
+                     std::to_string(this->msremainder_) + " v" +
+                     std::to_string(this->varlenbytes_) + " s" +
+                     std::to_string(this->runningstatus_) + "\n";
     }
 };
 
@@ -140,8 +145,47 @@ TEST(BoundDecoder, SameCallbacksAndFieldsAsThePlainPath) {
             for (uint8_t load = 0; load <= 1; load++) {
                 for (uint16_t flags : flagsets) {
                     SCOPED_TRACE(flags);
-                    std::string plain = readlog<FieldRecorder>(path, load, flags);
-                    std::string bound = readlog<SmfBound<FieldRecorder>>(path, load, flags);
+                    std::string plain = readlog<FieldRecorder<>>(path, load, flags);
+                    std::string bound = readlog<SmfBound<FieldRecorder<>>>(path, load, flags);
+                    ASSERT_EQ(bound, plain);
+                }
+            }
+        }
+    }
+}
+
+// A mixed track whose chunk ends with end instead of its end of track.
+std::vector<uint8_t> openended(int pad, int count, int seed, const char* end) {
+    std::vector<uint8_t> t = mixedtrack(pad, count, seed);
+    t.resize(t.size() - 4);
+    return concat({t, hexbytes(end)});
+}
+
+// The merger's runs (the events of one track at one time, and the delta after them) against
+// its plain delivery: four tracks whose events meet at equal times and alternate, the
+// first moved a byte at a time against the edges of its block and, loaded, of the window
+// that the merger refills a few events at a time; the second's chunk ends right after a
+// channel message, the third's after a delta, so that the next chunk's bytes follow; then
+// the input cut inside the events, so that tracks end at their faults.
+TEST(BoundDecoder, MergesAsThePlainPath) {
+    const uint16_t flagsets[] = {0, SmfReader::NOCONTROLSPLIT,
+                                 SmfReader::RAWNOTES | SmfReader::RAWCONTROL};
+    for (int pad = 0; pad <= 12; pad++) {
+        SCOPED_TRACE(pad);
+        std::vector<uint8_t> file = concat(
+            {mthd(1, 4), mtrk(mixedtrack(pad, 1400, 1)), mtrk(openended(3, 900, 2, "01 91 3C 40")),
+             mtrk(openended(5, 500, 3, "00 91 3C 40 05")), mtrk(mixedtrack(7, 300, 5))});
+        for (size_t cut : {file.size(), file.size() - 2, file.size() / 2 + 1, (size_t)1500}) {
+            SCOPED_TRACE(cut);
+            std::string path = scratchpath("input.mid");
+            writefile(path, std::vector<uint8_t>(file.begin(), file.begin() + (long)cut));
+            for (uint8_t load = 0; load <= 1; load++) {
+                for (uint16_t flags : flagsets) {
+                    SCOPED_TRACE(flags);
+                    std::string plain = readlog<FieldRecorder<TrackMerger>>(path, load, flags);
+                    std::string bound =
+                        readlog<SmfBound<FieldRecorder<TrackMerger>>>(path, load, flags);
+                    ASSERT_GT(plain.size(), 10000u);
                     ASSERT_EQ(bound, plain);
                 }
             }
