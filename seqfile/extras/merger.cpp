@@ -109,13 +109,25 @@ int TrackMerger::trackstart(int, uint32_t, int) { return 1; }
 int TrackMerger::trackend(int) { return 1; }
 
 // With the track's block lent as the window, the refill reads the input into the block
-// itself. Otherwise as the reader's fetch(), but from the track's block, which is read again
-// only for bytes it does not hold; and no more than the window needs to hold refillsize_
-// bytes, or need. A read of the input that comes up short ends the refill as it ends the
-// reader's.
+// itself, and the block's entries take what it holds from then on: the bytes kept at its
+// start and those read after them. They stay true while the window moves inside the block,
+// so a switch of track lends the next block without saving anything of the last. Otherwise
+// as the reader's fetch(), but from the track's block, which is read again only for bytes it
+// does not hold; and no more than the window needs to hold refillsize_ bytes, or need. A
+// read of the input that comes up short ends the refill as it ends the reader's.
 int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room) {
-    if (winstore_ != window_)
-        return readscattered(pos, buf, room);
+    if (winstore_ != window_) {
+        int16_t got = readscattered(pos, buf, room);
+        // A store a subclass lent is none of the blocks.
+        const size_t at = (size_t)((uintptr_t)winstore_ - (uintptr_t)blocks_);
+        if (blocks_ != nullptr && at < (size_t)ntracks_ * (size_t)blocksize_) {
+            const size_t i = at / (size_t)blocksize_;
+            const int16_t kept = (int16_t)(buf - winstore_);
+            blockpos_[i] = pos - kept;
+            blocklen_[i] = (int16_t)(kept + got);
+        }
+        return got;
+    }
     if (blocks_ == nullptr || curtrack_ < 1 || curtrack_ > ntracks_)
         return SmfReader::fetch(pos, buf, need, room);
     const int i = curtrack_ - 1;
