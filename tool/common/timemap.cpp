@@ -18,6 +18,25 @@ const uint16_t MAPFLAGS = SmfReader::RAWNOTES | SmfReader::RAWKEYPRESSURE | SmfR
                           SmfReader::RAWPROGRAM | SmfReader::RAWCHANPRESSURE |
                           SmfReader::RAWPITCHBEND | SmfReader::PLAINSYSEX;
 
+// A delta of up to four bytes that starts at a chunk's last byte puts the event after it
+// three bytes past the chunk, and its type one more.
+const int64_t MAPSLACK = 5;
+
+// Whether the n bytes at p, after the byte before, hold FF 51 or FF 58.
+bool holdsmapbytes(uint8_t before, const uint8_t* p, int32_t n) {
+    if (before == 0xFF && (p[0] == 0x51 || p[0] == 0x58))
+        return true;
+    const uint8_t* const last = p + n - 1;
+    for (const uint8_t* q = p; q < last; q++) {
+        q = (const uint8_t*)memchr(q, 0xFF, (size_t)(last - q));
+        if (q == nullptr)
+            return false;
+        if (q[1] == 0x51 || q[1] == 0x58)
+            return true;
+    }
+    return false;
+}
+
 bool earlier(const TimeMap::Entry& a, const TimeMap::Entry& b) { return a.tick < b.tick; }
 
 }  // namespace
@@ -40,7 +59,7 @@ public:
             started_ = 0;
             if (!skipchunks())
                 return;
-            if (readtrack(track))
+            if (passover() || readtrack(track))
                 continue;
             // Without its chunk header the track is not there, and a chunk that runs past
             // the input leaves no room for another; otherwise the next one follows its end.
@@ -48,6 +67,38 @@ public:
                 return;
             seek(end_);
         }
+    }
+
+    // A track whose bytes hold neither FF 51 nor FF 58, with which every tempo and every time
+    // signature starts, holds neither: 1 when the chunk at the read position is such a track,
+    // whole in the input, and the reader stands at its end; else 0, with the reader where it
+    // stood. The bytes looked at are those the track loop can take an event from: the
+    // chunk's, and up to MAPSLACK after it, where a delta started before its end can put an
+    // event's status and type.
+    int passover() {
+        const int32_t start = filepos_;
+        const uint8_t* head = peek(8);
+        if (head == nullptr || memcmp(head, "MTrk", 4) != 0)
+            return 0;
+        uint32_t length =
+            (uint32_t)head[4] << 24 | (uint32_t)head[5] << 16 | (uint32_t)head[6] << 8 | head[7];
+        int64_t end = (int64_t)start + 8 + length;
+        if (getsize() < 0 || end > getsize())
+            return 0;
+        int64_t left = std::min(end + MAPSLACK, (int64_t)getsize()) - start;
+        uint8_t before = 0;
+        while (left > 0) {
+            int32_t n = (int32_t)std::min(left, (int64_t)WINDOWSIZE);
+            const uint8_t* p = read(n);
+            if (p == nullptr || holdsmapbytes(before, p, n)) {
+                seek(start);
+                return 0;
+            }
+            before = p[n - 1];
+            left -= n;
+        }
+        seek((int32_t)end);
+        return 1;
     }
 
     int trackstart(int, uint32_t length, int) override {
