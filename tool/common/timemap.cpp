@@ -18,6 +18,9 @@ const uint16_t MAPFLAGS = SmfReader::RAWNOTES | SmfReader::RAWKEYPRESSURE | SmfR
                           SmfReader::RAWPROGRAM | SmfReader::RAWCHANPRESSURE |
                           SmfReader::RAWPITCHBEND | SmfReader::PLAINSYSEX;
 
+// The head of a track chunk: MTrk and the length.
+const int16_t CHUNKHEAD = 8;
+
 // A delta of up to four bytes that starts at a chunk's last byte puts the event after it
 // three bytes past the chunk, and its type one more.
 const int64_t MAPSLACK = 5;
@@ -77,15 +80,16 @@ public:
     // event's status and type.
     int passover() {
         const int32_t start = filepos_;
-        const uint8_t* head = peek(8);
+        const uint8_t* head = peek(CHUNKHEAD);
         if (head == nullptr || memcmp(head, "MTrk", 4) != 0)
             return 0;
         uint32_t length =
             (uint32_t)head[4] << 24 | (uint32_t)head[5] << 16 | (uint32_t)head[6] << 8 | head[7];
-        int64_t end = (int64_t)start + 8 + length;
+        int64_t end = (int64_t)start + CHUNKHEAD + length;
         if (getsize() < 0 || end > getsize())
             return 0;
-        int64_t left = std::min(end + MAPSLACK, (int64_t)getsize()) - start;
+        consume(CHUNKHEAD);
+        int64_t left = std::min(end + MAPSLACK, (int64_t)getsize()) - filepos_;
         uint8_t before = 0;
         while (left > 0) {
             int32_t n = (int32_t)std::min(left, (int64_t)WINDOWSIZE);
