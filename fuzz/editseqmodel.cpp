@@ -256,7 +256,7 @@ void fuzzeditseq(const uint8_t* data, size_t size) {
     quiet = 1;
     int status = 1;
     {
-        FuzzEditor editor(inpath.c_str(), outpath.c_str());
+        SmfBound<FuzzEditor> editor(inpath.c_str(), outpath.c_str());
         try {
             status = editor.convert();
         } catch (const Stop& stop) {

@@ -676,7 +676,9 @@ int Editor::reset(uint8_t kind, void (SmfWriter::*write)()) {
     return 1;
 }
 
+// The callbacks keep the contract of a callback inside a run: they read ticks_ and the
+// fields that no event changes, and call no reading primitive.
 int runeditor(FILE* in, const char* output) {
-    Editor editor(inputname, output, in);
+    SmfBound<Editor> editor(inputname, output, in);
     return editor.convert();
 }
