@@ -90,6 +90,7 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       started_(0),
       ended_(0),
       settled_(0),
+      plain_(0),
       cutting_(0),
       needtempo_(0),
       anyoutput_(0),
@@ -304,6 +305,7 @@ void Editor::begintrack(int track) {
     started_ = 0;
     ended_ = 0;
     settled_ = 0;
+    plain_ = 0;
     chase_.clear();
     if (cutting_)
         notes_.clear();
@@ -399,6 +401,7 @@ SmfWriter* Editor::unsettled() {
         strike();
     moveto(outtime(ticks_));
     settled_ = started_ && !notes_.pending() && !needtempo_;
+    plain_ = settled_ && !cutting_ && editoptions.tempo == 0;
     return getdest();
 }
 
@@ -549,9 +552,7 @@ int Editor::keysig(int sharps, int minor) {
     return 1;
 }
 
-int Editor::program(int channel, int program) {
-    if (!keeps(channel, DROPPROGRAM))
-        return 1;
+int Editor::timedprogram(int channel, int program) {
     int c = editoptions.map[channel];
     if (ticks_ < from_)
         chase_.program(c, program);
@@ -561,9 +562,7 @@ int Editor::program(int channel, int program) {
 }
 
 // All sound off and all notes off end the notes of their channel.
-int Editor::control(int channel, int controller, int value) {
-    if (!keeps(channel, DROPCONTROL))
-        return 1;
+int Editor::timedcontrol(int channel, int controller, int value) {
     int c = editoptions.map[channel];
     if (ticks_ < from_) {
         if (controller < 128)
@@ -578,10 +577,7 @@ int Editor::control(int channel, int controller, int value) {
     return 1;
 }
 
-int Editor::noteon(int channel, int note, int velocity) {
-    if (!keeps(channel, DROPNOTE))
-        return 1;
-    int n = pitch(channel, note);
+int Editor::timednoteon(int channel, int n, int velocity) {
     if (n < 0) {
         if (ticks_ >= from_ && ticks_ < to_)
             lost_++;
@@ -606,12 +602,7 @@ int Editor::noteon(int channel, int note, int velocity) {
 
 // A note-off at -from itself ends a note there, before it is struck again; one of a note
 // that does not sound in the output (after -nochase, or after the cut ended it) is left out.
-int Editor::noteoff(int channel, int note, int velocity) {
-    if (!keeps(channel, DROPNOTE))
-        return 1;
-    int n = pitch(channel, note);
-    if (n < 0)
-        return 1;
+int Editor::timednoteoff(int channel, int n, int velocity) {
     int c = editoptions.map[channel];
     bool table = cutting_ && n < 128;
     if (ticks_ < from_) {
@@ -628,9 +619,7 @@ int Editor::noteoff(int channel, int note, int velocity) {
     return 1;
 }
 
-int Editor::pitchbend(int channel, int value) {
-    if (!keeps(channel, DROPBEND))
-        return 1;
+int Editor::timedpitchbend(int channel, int value) {
     int c = editoptions.map[channel];
     if (ticks_ < from_)
         chase_.pitchbend(c, value);
@@ -639,20 +628,15 @@ int Editor::pitchbend(int channel, int value) {
     return 1;
 }
 
-int Editor::keypressure(int channel, int note, int pressure) {
-    if (!keeps(channel, DROPPRESSURE) || ticks_ < from_)
-        return 1;
-    int n = pitch(channel, note);
-    if (n < 0)
+int Editor::timedkeypressure(int channel, int n, int pressure) {
+    if (ticks_ < from_)
         return 1;
     if (SmfWriter* out = inrange())
         out->keypressure(editoptions.map[channel], n, pressure);
     return 1;
 }
 
-int Editor::chanpressure(int channel, int pressure) {
-    if (!keeps(channel, DROPPRESSURE))
-        return 1;
+int Editor::timedchanpressure(int channel, int pressure) {
     int c = editoptions.map[channel];
     if (ticks_ < from_)
         chase_.chanpressure(c, pressure);
