@@ -250,7 +250,7 @@ void fuzzeditseq(const uint8_t* data, size_t size) {
         return;
 
     Model header(inpath.c_str(), true);
-    bool accepted = header.readheader() && header.ntracks >= 1 && header.ntracks <= 255;
+    bool accepted = header.readheader() && header.ntracks >= 1;
 
     inputname = inpath.c_str();
     quiet = 1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
 
 EditArgs editargs;
@@ -100,8 +101,7 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       to_(NEVER),
       base_(0),
       lost_(0),
-      outcomes_(),
-      counted_(0) {
+      outcomes_() {
     for (int c = 0; c < 16; c++) {
         bool drums = c == 9 && !editoptions.transposedrums;
         shift_[c] = (int8_t)(drums ? 0 : editoptions.transpose);
@@ -266,9 +266,15 @@ bool Editor::resolvetrack(int track, Range& range) {
 }
 
 int Editor::header(int format, int ntracks, int division) {
-    if (refusetrackcount(ntracks, MAXTRACKS, "editseq takes"))
+    // No header's count passes 65535: only a count of 0 is refused.
+    if (refusetrackcount(ntracks, 65535, nullptr))
         return refuse();
-    counted_ = 1;
+    outcomes_.reset(new (std::nothrow) Outcome[ntracks]());
+    if (outcomes_ == nullptr) {
+        showlabel(stderr);
+        fputs("out of memory\n", stderr);
+        return refuse();
+    }
     if (!checkfile(ntracks, division) || !resolve())
         return refuse();
     SmfWriter* out = createoutput(getfile(), outname_);
@@ -329,7 +335,7 @@ int Editor::trackend(int) { return 1; }
 // chunk header looked for and not found.
 int Editor::error(const char* message) {
     int track = curtrack_;
-    if (!counted_ || track < 1 || track > ntracks_)
+    if (outcomes_ == nullptr || track < 1 || track > ntracks_)
         return 0;
     Outcome& o = outcomes_[track - 1];
     if (o.text[0] == 0) {
@@ -342,7 +348,8 @@ int Editor::error(const char* message) {
 }
 
 const Editor::Outcome* Editor::trackoutcome(int track) const {
-    return counted_ && track >= 1 && track <= ntracks_ ? &outcomes_[track - 1] : nullptr;
+    return outcomes_ != nullptr && track >= 1 && track <= ntracks_ ? &outcomes_[track - 1]
+                                                                   : nullptr;
 }
 
 // The track's end: at its last event, or at -to when that comes first, and never before

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "tool/common/salvage.h"
 #include "tool/common/timemap.h"
@@ -35,11 +36,11 @@ extern EditOptions editoptions;
 // A damaged input is salvaged as the merging tools salvage theirs: a track ends at its fault
 // with what was read, and the next track is read from its chunk's end when the chunk lies
 // inside the input; the output is completed, then the faults reported (conclude()).
+//
+// Memory: the fixed tables of the state and the notes, the tempo map's (see TimeMap), and an
+// outcome of sizeof(Outcome) bytes per track of the input, taken once its count is read.
 class Editor : public SalvagingReader<SMFDIRECT, SmfReader> {
 public:
-    // The most tracks it takes, each with its outcome kept here.
-    static constexpr int MAXTRACKS = 255;
-
     // Opens name itself unless f, a stream the caller opened and closes, is given, as the
     // other tools do. outname is kept, not copied.
     Editor(const char* name, const char* outname, FILE* f = nullptr);
@@ -54,10 +55,10 @@ public:
     // The header, the tracks from the first, each as its own reader would read it, and on
     // after a fault where the next track can be found; 1 when all of it was read.
     int run() override;
-    // Refuses, with its message and before any output exists, a track count of 0 or above
-    // 255 and the options that the input cannot take; then gathers the tempo map where the
-    // times need it, works out the range of each track, and creates the output with the
-    // input's format and division.
+    // Refuses, with its message and before any output exists, a track count of 0, an input
+    // whose tracks' outcomes find no memory, and the options that the input cannot take; then
+    // gathers the tempo map where the times need it, works out the range of each track, and
+    // creates the output with the input's format and division.
     int header(int format, int ntracks, int division) override;
     // Starts the output's track for a kept track: its range, and with -tempo its one tempo.
     int trackstart(int track, uint32_t length, int channel) override;
@@ -205,9 +206,9 @@ private:
     uint64_t lost_;  // notes that -transpose took outside 0..127
     ChaseState chase_;
     NoteTable notes_;
-    // What became of each track, from the moment the count is accepted (counted_).
-    Outcome outcomes_[MAXTRACKS];
-    uint8_t counted_;
+    // What became of each track, one per track from the moment the count is accepted; null
+    // before.
+    std::unique_ptr<Outcome[]> outcomes_;
 
     int refuse();
     // An option that the input cannot take: its message, after the input's label.
