@@ -90,8 +90,25 @@ private:
     int32_t end_ = 0;
 };
 
-// A delta as it stands in a track.
-void putdelta(std::vector<uint8_t>& out, uint32_t ticks) {
+// A reader that asks for RUNPOSITIONS: at every callback, those of a run too, the delta's
+// bytes, the event's position and the read position, which a run then keeps exact.
+class PositionRecorder : public FieldRecorder<> {
+public:
+    using FieldRecorder::FieldRecorder;
+    static constexpr bool RUNPOSITIONS = true;
+
+protected:
+    void line(const std::string& text, bool event) override {
+        FieldRecorder::line(text, event);
+        log += "  v" + std::to_string(varlenbytes_) + " " + std::to_string(eventpos_) + " to " +
+               std::to_string(filepos_) + "\n";
+    }
+};
+
+// A delta as it stands in a track; with pad, in one byte more than it needs.
+void putdelta(std::vector<uint8_t>& out, uint32_t ticks, bool pad = false) {
+    if (pad)
+        out.push_back(0x80);
     uint8_t b[4];
     int n = 1 + (ticks >= 1u << 7) + (ticks >= 1u << 14) + (ticks >= 1u << 21);
     for (int i = n - 1, v = (int)ticks; i >= 0; i--, v >>= 7)
@@ -112,7 +129,8 @@ std::vector<uint8_t> mixedtrack(int pad, int count, int seed) {
     for (int k = 0; k < count; k++) {
         state = state * 1103515245u + 12345u;
         uint32_t r = state >> 16;
-        putdelta(t, k % 211 == 100 ? 0x1000000 : deltas[r % 15]);
+        uint32_t delta = k % 211 == 100 ? 0x1000000 : deltas[r % 15];
+        putdelta(t, delta, k % 23 == 4 && delta < 0x200000);
         int ch = (int)(r >> 4) % 3;
         int kind = (int)(r >> 6) % 16;
         if (k % 53 == 20)
@@ -237,6 +255,28 @@ TEST(BoundDecoder, MergesAsThePlainPath) {
                     ASSERT_EQ(bound, plain);
                 }
             }
+        }
+    }
+}
+
+// With RUNPOSITIONS, the positions at every callback of a run are the plain path's, under
+// every raw flag, as a reader that writes each byte of a file as text needs them.
+TEST(BoundDecoder, RunPositionsAsThePlainPath) {
+    const uint16_t flagsets[] = {0, SmfReader::RAWNOTES | SmfReader::RAWKEYPRESSURE |
+                                        SmfReader::RAWCONTROL | SmfReader::RAWPROGRAM |
+                                        SmfReader::RAWCHANPRESSURE | SmfReader::RAWPITCHBEND |
+                                        SmfReader::RAWSYSTEM | SmfReader::PLAINSYSEX};
+    for (int pad = 0; pad <= 12; pad++) {
+        SCOPED_TRACE(pad);
+        std::vector<uint8_t> file =
+            concat({mthd(2, 2), mtrk(mixedtrack(pad, 1400, 5)), mtrk(mixedtrack(3, 300, 6))});
+        std::string path = scratchpath("input.mid");
+        writefile(path, file);
+        for (uint16_t flags : flagsets) {
+            SCOPED_TRACE(flags);
+            std::string plain = readlog<PositionRecorder>(path, 0, flags);
+            std::string bound = readlog<SmfBound<PositionRecorder>>(path, 0, flags);
+            ASSERT_EQ(bound, plain);
         }
     }
 }
