@@ -33,29 +33,33 @@ bool isruncallback(const std::string& text) {
 
 // Logs every callback, and outside the callbacks of a run the fields the run brings up to
 // date: the event's position, the clock, the window's place, the delta's bytes and the
-// running status. Inside a run it reads only what the contract allows.
-class FieldRecorder : public Recorder<SmfReader> {
+// running status. Inside a run it reads only what the contract allows: the time and the
+// track. Base is SmfReader or TrackMerger.
+template <class Base = SmfReader>
+class FieldRecorder : public Recorder<Base> {
 public:
-    using Recorder<SmfReader>::Recorder;
+    using Recorder<Base>::Recorder;
 
 protected:
     void line(const std::string& text, bool) override {
         if (isruncallback(text))
-            log += text + " @" + std::to_string(ticks_) + "\n";
+            this->log += text + " @" + std::to_string(this->ticks_) + " t" +
+                         std::to_string(this->curtrack_) + "\n";
         else
-            log += fieldline(text);
+            this->log += fieldline(text);
     }
     std::string fieldline(const std::string& text) const {
-        return text + " @" + std::to_string(ticks_) + " " + std::to_string(eventpos_) + " " +
-               std::to_string(filepos_) + " " + std::to_string(mstime_) + "." +
-               std::to_string(msremainder_) + " v" + std::to_string(varlenbytes_) + " s" +
-               std::to_string(runningstatus_) + "\n";
+        return text + " @" + std::to_string(this->ticks_) + " " + std::to_string(this->eventpos_) +
+               " " + std::to_string(this->filepos_) + " " + std::to_string(this->mstime_) + "." +
+               std::to_string(this->msremainder_) + " v" + std::to_string(this->varlenbytes_) +
+               " s" + std::to_string(this->runningstatus_) + " t" +
+               std::to_string(this->curtrack_) + "\n";
     }
 };
 
 // The plain path's log of everything but the channel messages, their deltas, the
 // bend-range sequence and the warnings, which the pass over channel messages leaves out.
-class OtherRecorder : public FieldRecorder {
+class OtherRecorder : public FieldRecorder<> {
 public:
     using FieldRecorder::FieldRecorder;
 
@@ -86,8 +90,25 @@ private:
     int32_t end_ = 0;
 };
 
-// A delta as it stands in a track.
-void putdelta(std::vector<uint8_t>& out, uint32_t ticks) {
+// A reader that asks for RUNPOSITIONS: at every callback, those of a run too, the delta's
+// bytes, the event's position and the read position, which a run then keeps exact.
+class PositionRecorder : public FieldRecorder<> {
+public:
+    using FieldRecorder::FieldRecorder;
+    static constexpr bool RUNPOSITIONS = true;
+
+protected:
+    void line(const std::string& text, bool event) override {
+        FieldRecorder::line(text, event);
+        log += "  v" + std::to_string(varlenbytes_) + " " + std::to_string(eventpos_) + " to " +
+               std::to_string(filepos_) + "\n";
+    }
+};
+
+// A delta as it stands in a track; with pad, in one byte more than it needs.
+void putdelta(std::vector<uint8_t>& out, uint32_t ticks, bool pad = false) {
+    if (pad)
+        out.push_back(0x80);
     uint8_t b[4];
     int n = 1 + (ticks >= 1u << 7) + (ticks >= 1u << 14) + (ticks >= 1u << 21);
     for (int i = n - 1, v = (int)ticks; i >= 0; i--, v >>= 7)
@@ -108,7 +129,8 @@ std::vector<uint8_t> mixedtrack(int pad, int count, int seed) {
     for (int k = 0; k < count; k++) {
         state = state * 1103515245u + 12345u;
         uint32_t r = state >> 16;
-        putdelta(t, k % 211 == 100 ? 0x1000000 : deltas[r % 15]);
+        uint32_t delta = k % 211 == 100 ? 0x1000000 : deltas[r % 15];
+        putdelta(t, delta, k % 23 == 4 && delta < 0x200000);
         int ch = (int)(r >> 4) % 3;
         int kind = (int)(r >> 6) % 16;
         if (k % 53 == 20)
@@ -191,11 +213,72 @@ TEST(BoundDecoder, SameCallbacksAndFieldsAsThePlainPath) {
                                      SmfReader::RAWNOTES | SmfReader::RAWCONTROL};
         for (uint16_t flags : flagsets) {
             SCOPED_TRACE(flags);
-            std::string plain = readlog<FieldRecorder>(path, load, flags);
-            std::string bound = readlog<SmfBound<FieldRecorder>>(path, load, flags);
+            std::string plain = readlog<FieldRecorder<>>(path, load, flags);
+            std::string bound = readlog<SmfBound<FieldRecorder<>>>(path, load, flags);
             ASSERT_EQ(bound, plain);
         }
     });
+}
+
+// A mixed track whose chunk ends with end instead of its end of track.
+std::vector<uint8_t> openended(int pad, int count, int seed, const char* end) {
+    std::vector<uint8_t> t = mixedtrack(pad, count, seed);
+    t.resize(t.size() - 4);
+    return concat({t, hexbytes(end)});
+}
+
+// The merger's runs (the events of one track at one time, and the delta after them) against
+// its plain delivery: four tracks whose events meet at equal times and alternate, the
+// first moved a byte at a time against the edges of its block and, loaded, of the window
+// that the merger refills a few events at a time; the second's chunk ends right after a
+// channel message, the third's after a delta, so that the next chunk's bytes follow; then
+// the input cut inside the events, so that tracks end at their faults.
+TEST(BoundDecoder, MergesAsThePlainPath) {
+    const uint16_t flagsets[] = {0, SmfReader::NOCONTROLSPLIT,
+                                 SmfReader::RAWNOTES | SmfReader::RAWCONTROL};
+    for (int pad = 0; pad <= 12; pad++) {
+        SCOPED_TRACE(pad);
+        std::vector<uint8_t> file = concat(
+            {mthd(1, 4), mtrk(mixedtrack(pad, 1400, 1)), mtrk(openended(3, 900, 2, "01 91 3C 40")),
+             mtrk(openended(5, 500, 3, "00 91 3C 40 05")), mtrk(mixedtrack(7, 300, 5))});
+        for (size_t cut : {file.size(), file.size() - 2, file.size() / 2 + 1, (size_t)1500}) {
+            SCOPED_TRACE(cut);
+            std::string path = scratchpath("input.mid");
+            writefile(path, std::vector<uint8_t>(file.begin(), file.begin() + (long)cut));
+            for (uint8_t load = 0; load <= 1; load++) {
+                for (uint16_t flags : flagsets) {
+                    SCOPED_TRACE(flags);
+                    std::string plain = readlog<FieldRecorder<TrackMerger>>(path, load, flags);
+                    std::string bound =
+                        readlog<SmfBound<FieldRecorder<TrackMerger>>>(path, load, flags);
+                    ASSERT_GT(plain.size(), 10000u);
+                    ASSERT_EQ(bound, plain);
+                }
+            }
+        }
+    }
+}
+
+// With RUNPOSITIONS, the positions at every callback of a run are the plain path's, under
+// every raw flag, as a reader that writes each byte of a file as text needs them.
+TEST(BoundDecoder, RunPositionsAsThePlainPath) {
+    const uint16_t flagsets[] = {0, SmfReader::RAWNOTES | SmfReader::RAWKEYPRESSURE |
+                                        SmfReader::RAWCONTROL | SmfReader::RAWPROGRAM |
+                                        SmfReader::RAWCHANPRESSURE | SmfReader::RAWPITCHBEND |
+                                        SmfReader::RAWSYSTEM | SmfReader::PLAINSYSEX};
+    for (int pad = 0; pad <= 12; pad++) {
+        SCOPED_TRACE(pad);
+        std::vector<uint8_t> file =
+            concat({mthd(2, 2), mtrk(mixedtrack(pad, 1400, 5)), mtrk(mixedtrack(3, 300, 6))});
+        std::string path = scratchpath("input.mid");
+        writefile(path, file);
+        for (uint16_t flags : flagsets) {
+            SCOPED_TRACE(flags);
+            std::string plain = readlog<PositionRecorder>(path, 0, flags);
+            std::string bound = readlog<SmfBound<PositionRecorder>>(path, 0, flags);
+            ASSERT_EQ(bound, plain);
+        }
+    }
 }
 
 // The copier, bound and plain, writes the same bytes: the runs' callbacks reach the
