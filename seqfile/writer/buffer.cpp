@@ -81,6 +81,9 @@ void SmfWriter::flush() {
 void SmfWriter::seek(int32_t pos) {
     SEQFILE_REQUIRE(f_ != nullptr);
     SEQFILE_REQUIRE(pos >= 0 && pos <= filesize_);
+    // What is written from here on may change the header's track count.
+    if (pos < HEADERSIZE)
+        headercount_ = -1;
     if (pos == curpos_)
         return;
     int32_t base = curpos_ - bufpos_;

@@ -23,6 +23,7 @@ SmfWriter::SmfWriter(const char* name, FILE* f)
       streampos_(f != nullptr ? -1 : 0),
       trackpos_(-1),
       trackcount_(0),
+      headercount_(-1),
       laststatus_(-1),
       eotwritten_(0),
       pendingdelta_(NOTRACK),
@@ -53,7 +54,8 @@ int SmfWriter::close() {
     // The header's count becomes the number of tracks started, whatever header() said.
     // A header that was never written leaves nothing to patch, and a verbatim one keeps
     // its own count.
-    if (!verbatim_ && trackcount_ > 0 && filesize_ >= 12) {
+    if (!verbatim_ && trackcount_ > 0 && filesize_ >= 12 &&
+        (trackcount_ & 0xFFFF) != headercount_) {
         seek(10);
         putword(trackcount_);
     }
@@ -79,6 +81,7 @@ void SmfWriter::header(int format, int ntracks, int division) {
     putword(ntracks);
     division_ = division;
     putword(division);
+    headercount_ = ntracks & 0xFFFF;
 }
 
 void SmfWriter::trackstart() {

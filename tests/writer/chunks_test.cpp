@@ -110,6 +110,22 @@ TEST_F(Chunks, TrackCountBecomesTheNumberOfTracksStarted) {
     )")));
 }
 
+// close() leaves the header alone when it already holds the count, but not once a caller
+// wrote over it.
+TEST_F(Chunks, TrackCountWrittenOverIsPatchedAgain) {
+    w.header(1, 2, 96);
+    w.seek(10);
+    w.putword(7);
+    w.seek(14);
+    w.trackstart();
+    w.trackstart();
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60    // 2 tracks, 96 ticks
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+    )")));
+}
+
 TEST_F(Chunks, NoTrackKeepsTheHeaderAsGiven) {
     w.header(1, 5, 96);
     EXPECT_EQ(hexstring(finish()), "4D 54 68 64 00 00 00 06 00 01 00 05 00 60");
