@@ -1,162 +1,111 @@
-#!/bin/bash
-# What editseq and infoseq give, from two builds, compared byte for byte: for every input,
-# editseq under each of a range of options (its output file, standard output and error, exit
-# status), and infoseq's text and JSON reports, one run per input and one run over all of
-# them with -j 4. A change to their speed must leave every one of these as it was.
+#!/bin/sh
+# The outputs of two builds side by side, byte for byte: every tool on every input given, each
+# run in a folder of its own under the same names, its output files, standard output, standard
+# error and exit status compared with the other build's.
 #
-#   bench/compare.sh OLD NEW [-songs] [file or folder]...
+#   bench/compare.sh reference-build build input...
 #
-# OLD and NEW are build folders, or any folders that hold the two programs. A folder among the
-# inputs gives every file in it, at any depth. With -songs the inputs include the songs at hand,
-# as they are and cut short at a few places: planetblupi's and crimson's and the MIDI lumps of
-# freedoom's WAD files. Prints one line per difference and a count; the status is 1 when any
-# was found. JOBS runs (default 4) go at once.
+# An input is a MIDI file, a folder of them (not descended into) or a WAD file, whose MIDI
+# lumps are taken out first. Prints one line per difference and a count at the end; the
+# status is 1 when any run differed.
 set -eu
 
-old=$(cd "$1" && pwd)
+if [ $# -lt 3 ]; then
+    echo "usage: bench/compare.sh reference-build build input..." >&2
+    exit 1
+fi
+ref=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
 shift 2
-for program in editseq infoseq; do
-    for build in "$old" "$new"; do
-        if [ ! -x "$build/$program" ]; then
-            echo "$build/$program not found" >&2
-            exit 1
-        fi
-    done
-done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-compare-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/inputs"
+mkdir "$scratch/in"
 
-# songs: the songs at hand in $scratch/inputs, each whole and cut at a third, a half, two
-# thirds and one byte short of its end.
-songs() {
-    mkdir "$scratch/inputs/songs"
-    for f in /usr/share/planetblupi/music/*.mid /usr/share/games/crimson/music/*.mid; do
-        [ -f "$f" ] && cp "$f" "$scratch/inputs/songs/$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f")"
-    done
-    for wad in /usr/share/games/doom/*.wad; do
-        [ -f "$wad" ] || continue
-        python3 - "$wad" "$scratch/inputs/songs" <<'EOF'
-import os, struct, sys
-wad, out = sys.argv[1], sys.argv[2]
-data = open(wad, 'rb').read()
-count, table = struct.unpack_from('<ii', data, 4)
-for k in range(count):
-    pos, size, name = struct.unpack_from('<ii8s', data, table + 16 * k)
-    if data[pos:pos + 4] == b'MThd':
-        name = name.rstrip(b'\0').decode('ascii', 'replace')
-        base = os.path.basename(wad).split('.')[0]
-        open(os.path.join(out, '%s-%s.mid' % (base, name)), 'wb').write(data[pos:pos + size])
-EOF
-    done
-    for f in "$scratch"/inputs/songs/*.mid; do
-        size=$(stat -c %s "$f")
-        for cut in $((size / 3)) $((size / 2)) $((size * 2 / 3)) $((size - 1)); do
-            head -c "$cut" "$f" >"${f%.mid}-cut$cut.mid"
-        done
-    done
+# The inputs, each copied under a number so that every run names it alike.
+count=0
+take() {
+    count=$((count + 1))
+    cp "$1" "$scratch/in/$count.mid"
 }
-
-n=0
 for arg in "$@"; do
-    if [ "$arg" = -songs ]; then
-        songs
-    elif [ -d "$arg" ]; then
-        n=$((n + 1))
-        mkdir "$scratch/inputs/$n"
-        find "$arg" -type f -exec cp -t "$scratch/inputs/$n" {} +
+    if [ -d "$arg" ]; then
+        for f in "$arg"/*; do
+            [ -f "$f" ] && take "$f"
+        done
     else
-        n=$((n + 1))
-        mkdir "$scratch/inputs/$n"
-        cp "$arg" "$scratch/inputs/$n/"
+        case $arg in
+        *.wad | *.WAD)
+            # The lumps that start with MThd, from the WAD's directory.
+            python3 - "$arg" "$scratch/lumps" <<'EOF'
+import os, struct, sys
+data = open(sys.argv[1], 'rb').read()
+os.makedirs(sys.argv[2], exist_ok=True)
+n, at = struct.unpack('<4xii', data[:12])
+for i in range(n):
+    pos, size, name = struct.unpack('<ii8s', data[at + 16 * i:at + 16 * i + 16])
+    if data[pos:pos + 4] == b'MThd':
+        name = name.rstrip(b'\0').decode('latin-1')
+        open(os.path.join(sys.argv[2], name + '.mid'), 'wb').write(data[pos:pos + size])
+EOF
+            for f in "$scratch/lumps"/*.mid; do
+                take "$f"
+            done
+            rm -rf "$scratch/lumps"
+            ;;
+        *) take "$arg" ;;
+        esac
     fi
 done
-find "$scratch/inputs" -type f | sort >"$scratch/list"
 
-# The options of editseq's runs, one set a line.
-cat >"$scratch/options" <<'EOF'
--nochase
--transpose 2 -nodrums
--transpose -3 -transposedrums
--from 10s -to 20s
--from 30s -to 60s
--from 2:1 -to 6:3.5
--from 100 -to 5000
--from 1920 -nochase
--to 1:02.5s
--tracks 1,3-5
--xtracks 2
--channels 1-9 -velocity 1.5
--xchannels 10 -map 2:5,3:4 -velocity -20
--drums -velocity +30
--speed 1.25
--tempo 100
--from 1s -to 3s -tempo 90
--drop bend,pressure,control,program,sysex,text,lyric,marker
--from 5s -to 15s -tracks 1,2 -nodrums -map 1:3 -transpose 2 -velocity +10 -speed 2
-EOF
+# Each command runs in a folder with the input as in.mid; OUT stands for a file in it.
+commands='splitseq in.mid
+splitseq -tempomap in.mid
+splitseq -q -tempomap -prefix part in.mid
+mergeseq -o OUT in.mid
+chanseq -o OUT in.mid
+editseq -o OUT -from 1:2 -to 3:1 in.mid
+editseq -o OUT -from 2s -to 5s -transpose 2 -nodrums in.mid
+editseq -o OUT -tempo 90 -velocity 0.8 in.mid
+editseq -o OUT -speed 1.5 -tracks 1,3-5 in.mid
+dumpseq -o OUT in.mid
+dumpseq -csv in.mid
+infoseq -json in.mid'
 
-# run BUILD DIR ARGS...: one run in DIR, its exit status, standard output and error there.
-cat >"$scratch/run" <<'EOF'
-#!/bin/bash
-build=$1 dir=$2
-shift 2
-mkdir -p "$dir"
-cd "$dir"
-status=0
-"$build/$@" >stdout 2>stderr || status=$?
-echo "$status" >status
-EOF
-# one LINE: the run named by LINE (input, then editseq's options or "info" or "json") from
-# both builds, in folders of its own; a line on standard output for each difference.
-cat >"$scratch/one" <<'EOF'
-#!/bin/bash
-scratch=$1 old=$2 new=$3 line=$4
-input=${line%%	*}
-what=${line#*	}
-dir=$(mktemp -d "$scratch/runs/XXXXXXXX")
-for side in old new; do
-    build=$old
-    [ "$side" = new ] && build=$new
-    case $what in
-    info) "$scratch/run" "$build" "$dir/$side" infoseq -q "$input" ;;
-    json) "$scratch/run" "$build" "$dir/$side" infoseq -q -json "$input" ;;
-    # shellcheck disable=SC2086 # the words of the options
-    *) "$scratch/run" "$build" "$dir/$side" editseq -q $what -o out.mid "$input" ;;
-    esac
+# run build folder command: the command of the build in a fresh folder.
+run() {
+    rm -rf "$2"
+    mkdir "$2"
+    cp "$scratch/in/$i.mid" "$2/in.mid"
+    build=$1
+    # shellcheck disable=SC2046 # the words of the command
+    (
+        cd "$2"
+        set -- $(echo "$3" | sed 's/OUT/out.bin/')
+        tool=$1
+        shift
+        status=0
+        "$build/$tool" "$@" >stdout 2>stderr </dev/null || status=$?
+        echo $status >status
+    )
+}
+
+differ=0
+runs=0
+i=1
+while [ $i -le "$count" ]; do
+    echo "$commands" | while IFS= read -r command; do
+        run "$ref" "$scratch/ref" "$command"
+        run "$new" "$scratch/new" "$command"
+        if ! diff -r "$scratch/ref" "$scratch/new" >/dev/null; then
+            echo "differs: $command on input $i"
+            echo x >>"$scratch/differed"
+        fi
+        echo x >>"$scratch/runs"
+    done
+    i=$((i + 1))
 done
-if ! diff -r -q "$dir/old" "$dir/new" >/dev/null; then
-    echo "differs: $what on $input: $(diff -r -q "$dir/old" "$dir/new" | sed 's|.*/new/||' | tr '\n' ' ')"
-fi
-rm -rf "$dir"
-EOF
-chmod +x "$scratch/run" "$scratch/one"
-mkdir "$scratch/runs"
-
-while read -r input; do
-    while read -r options; do
-        printf '%s\t%s\n' "$input" "$options"
-    done <"$scratch/options"
-    printf '%s\tinfo\n%s\tjson\n' "$input" "$input"
-done <"$scratch/list" >"$scratch/lines"
-
-tr '\n' '\0' <"$scratch/lines" |
-    xargs -0 -n 1 -P "${JOBS:-4}" "$scratch/one" "$scratch" "$old" "$new" >"$scratch/found"
-
-# All the inputs in one run of each build, with -j 4: the reports in the order given.
-for side in old new; do
-    build=$old
-    [ "$side" = new ] && build=$new
-    xargs -d '\n' "$build/infoseq" -q -json -j 4 <"$scratch/list" >"$scratch/all-$side.json" 2>"$scratch/all-$side.err" || true
-done
-cmp -s "$scratch/all-old.json" "$scratch/all-new.json" || echo "differs: infoseq -json -j 4 over all inputs" >>"$scratch/found"
-cmp -s "$scratch/all-old.err" "$scratch/all-new.err" || echo "differs: infoseq -json -j 4 over all inputs, standard error" >>"$scratch/found"
-
-cat "$scratch/found"
-inputs=$(wc -l <"$scratch/list")
-runs=$(wc -l <"$scratch/lines")
-found=$(wc -l <"$scratch/found")
-echo "$inputs inputs, $runs runs of each build and one of infoseq -j 4 over all: $found differences"
-[ "$found" -eq 0 ]
+[ -f "$scratch/runs" ] && runs=$(wc -l <"$scratch/runs")
+[ -f "$scratch/differed" ] && differ=$(wc -l <"$scratch/differed")
+echo "$count inputs, $runs runs, $differ differed"
+[ "$differ" -eq 0 ]

@@ -3,7 +3,8 @@
 // what the routed form's lookup and settime() cost per event against the direct form's
 // deltatime(). Both are bound (SmfBound), as the tools are. With -read it only reads the
 // input, bound, with the reader's empty callbacks, and with -plainread the same unbound, so
-// that the decoding's share of the copy shows.
+// that the decoding's share of the copy shows; with -mergeread it reads the merged stream of
+// every track, bound, with TrackMerger's empty callbacks, the merging tools' reading.
 #include <cstdio>
 #include <cstring>
 
@@ -48,10 +49,14 @@ int main(int argc, char** argv) {
         return readonly<SmfBound<SmfReader>>(argv[2]);
     if (argc == 3 && strcmp(argv[1], "-plainread") == 0)
         return readonly<SmfReader>(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "-mergeread") == 0)
+        return readonly<SmfBound<TrackMerger>>(argv[2]);
     bool routed = argc == 4 && strcmp(argv[1], "-routed") == 0;
     if (argc != 3 && !routed) {
-        fputs("usage: forward [-routed] in.mid out.mid | -read in.mid | -plainread in.mid\n",
-              stderr);
+        fputs(
+            "usage: forward [-routed] in.mid out.mid | -read in.mid | -plainread in.mid | "
+            "-mergeread in.mid\n",
+            stderr);
         return 1;
     }
     const char* in = argv[argc - 2];

@@ -9,7 +9,8 @@
 # FORM=routed the program counted is bench/forward instead, which copies every track into
 # one file through that form of SmfForwarder: the two figures show what the routed form
 # costs per event over the direct one; FORM=read and FORM=plainread count the reading
-# alone, bound and unbound, with the reader's empty callbacks. With TOOL=mergeseq or
+# alone, bound and unbound, with the reader's empty callbacks, and FORM=mergeread the
+# merged reading of every track, bound, with the merger's. With TOOL=mergeseq or
 # TOOL=chanseq that tool is counted instead, on the same input with its format word set to 1.
 set -eu
 
@@ -23,9 +24,9 @@ form=${FORM:-}
 tool=${TOOL:-}
 case $form in
 '') program=$splitseq ;;
-direct | routed | read | plainread) program=$build/bench/forward ;;
+direct | routed | read | plainread | mergeread) program=$build/bench/forward ;;
 *)
-    echo "FORM is direct, routed, read or plainread, not $form" >&2
+    echo "FORM is direct, routed, read, plainread or mergeread, not $form" >&2
     exit 1
     ;;
 esac
@@ -59,7 +60,7 @@ case $form in
 '') run="$splitseq -q -prefix $scratch/out/track $scratch/in.mid" ;;
 direct) run="$build/bench/forward $scratch/in.mid $scratch/out/all.mid" ;;
 routed) run="$build/bench/forward -routed $scratch/in.mid $scratch/out/all.mid" ;;
-read | plainread) run="$build/bench/forward -$form $scratch/in.mid" ;;
+read | plainread | mergeread) run="$build/bench/forward -$form $scratch/in.mid" ;;
 esac
 if [ -n "$tool" ]; then
     printf '\001' | dd of="$scratch/in.mid" bs=1 seek=9 conv=notrunc 2>/dev/null

@@ -31,13 +31,20 @@ generatetwins 16 mid "$tracks"
 generatetwins 1 small "$tracks"
 generatetwins 128 large "$tracks"
 
+# The memory rounds come first: run between the timed ones, the 128 MB merge left its output
+# being written back during the next timed run.
 mkdir "$scratch/out"
+i=0
+while [ $i -lt "$runs" ]; do
+    timedrun small "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/small1.mid"
+    timedrun large "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/large1.mid"
+    i=$((i + 1))
+done
+sync
 i=0
 while [ $i -lt "$runs" ]; do
     timedrun merge "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/mid1.mid"
     timedrun split "$splitseq" -q -prefix "$scratch/out/track" "$scratch/mid2.mid"
-    timedrun small "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/small1.mid"
-    timedrun large "$mergeseq" -q -o "$scratch/out/merged.mid" "$scratch/large1.mid"
     i=$((i + 1))
 done
 

@@ -18,9 +18,8 @@ TrackMerger::TrackMerger(const char* name, FILE* f, uint8_t load)
       blocks_(nullptr),
       blockpos_(nullptr),
       blocklen_(nullptr),
-      heap_(nullptr),
+      tree_(nullptr),
       outcomes_(nullptr),
-      heaplen_(0),
       blocksize_(MERGEBLOCK),
       maxtracks_(MAXTRACKS),
       refillsize_(WINDOWSIZE),
@@ -55,8 +54,8 @@ int TrackMerger::alloctracks() {
     nexttime_ = (uint64_t*)malloc(n * sizeof *nexttime_);
     finished_ = (uint8_t*)malloc(n * sizeof *finished_);
     savedstatus_ = (int16_t*)malloc(n * sizeof *savedstatus_);
-    heap_ = (uint64_t*)malloc(n * sizeof *heap_);
-    if (!nextpos_ || !chunkend_ || !nexttime_ || !finished_ || !savedstatus_ || !heap_) {
+    tree_ = (uint64_t*)malloc(n * sizeof *tree_);
+    if (!nextpos_ || !chunkend_ || !nexttime_ || !finished_ || !savedstatus_ || !tree_) {
         freetracks();
         return 0;
     }
@@ -93,11 +92,10 @@ void TrackMerger::freetracks() {
     free(nexttime_);
     free(finished_);
     free(savedstatus_);
-    free(heap_);
+    free(tree_);
     free(outcomes_);
-    heap_ = nullptr;
+    tree_ = nullptr;
     outcomes_ = nullptr;
-    heaplen_ = 0;
     freeblocks();
     nextpos_ = nullptr;
     chunkend_ = nullptr;
@@ -111,13 +109,25 @@ int TrackMerger::trackstart(int, uint32_t, int) { return 1; }
 int TrackMerger::trackend(int) { return 1; }
 
 // With the track's block lent as the window, the refill reads the input into the block
-// itself. Otherwise as the reader's fetch(), but from the track's block, which is read again
-// only for bytes it does not hold; and no more than the window needs to hold refillsize_
-// bytes, or need. A read of the input that comes up short ends the refill as it ends the
-// reader's.
+// itself, and the block's entries take what it holds from then on: the bytes kept at its
+// start and those read after them. They stay true while the window moves inside the block,
+// so a switch of track lends the next block without saving anything of the last. Otherwise
+// as the reader's fetch(), but from the track's block, which is read again only for bytes it
+// does not hold; and no more than the window needs to hold refillsize_ bytes, or need. A
+// read of the input that comes up short ends the refill as it ends the reader's.
 int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room) {
-    if (winstore_ != window_)
-        return readscattered(pos, buf, room);
+    if (winstore_ != window_) {
+        int16_t got = readscattered(pos, buf, room);
+        // A store a subclass lent is none of the blocks.
+        const size_t at = (size_t)((uintptr_t)winstore_ - (uintptr_t)blocks_);
+        if (blocks_ != nullptr && at < (size_t)ntracks_ * (size_t)blocksize_) {
+            const size_t i = at / (size_t)blocksize_;
+            const int16_t kept = (int16_t)(buf - winstore_);
+            blockpos_[i] = pos - kept;
+            blocklen_[i] = (int16_t)(kept + got);
+        }
+        return got;
+    }
     if (blocks_ == nullptr || curtrack_ < 1 || curtrack_ > ntracks_)
         return SmfReader::fetch(pos, buf, need, room);
     const int i = curtrack_ - 1;
@@ -148,29 +158,22 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
     return got;
 }
 
-// The merge order of mergekey(): the earlier time first, the lower track at equal times.
-// Indices are below 65536, so they fit in the 16 bits under the time. A time takes 64 bits
-// itself, so its top 16 bits leave the key; the keys still compare by their difference,
-// which wraps: every track's next time lies at most one delta (below 2^28) after the
-// merge's current time, which no key is earlier than, so two keys differ by less than 2^44
-// and the sign of their difference gives the order.
-static bool before(uint64_t a, uint64_t b) { return (int64_t)(a - b) < 0; }
+uint64_t TrackMerger::buildtree(uint32_t v, uint64_t base) {
+    const uint32_t n = ntracks_;
+    if (v >= n)
+        return trackkey((int)(v - n), base);
+    const uint64_t left = buildtree(2 * v, base);
+    const uint64_t right = buildtree(2 * v + 1, base);
+    tree_[v] = left < right ? right : left;
+    return left < right ? left : right;
+}
 
-// Moves the entry at index at down the heap until no child comes before it.
-void TrackMerger::siftdown(int32_t at) {
-    const uint64_t key = heap_[at];
-    for (;;) {
-        int child = 2 * at + 1;
-        if (child >= heaplen_)
-            break;
-        if (child + 1 < heaplen_ && before(heap_[child + 1], heap_[child]))
-            child++;
-        if (!before(heap_[child], key))
-            break;
-        heap_[at] = heap_[child];
-        at = child;
+// The merge's time is the winner's, and no key is earlier.
+void TrackMerger::rebase(uint64_t ticks) {
+    for (uint32_t v = 0; v < ntracks_; v++) {
+        if (tree_[v] != NOKEY)
+            tree_[v] -= ticks << 16;
     }
-    heap_[at] = key;
 }
 
 // The share of all track bytes read, which for a track not finished are those before its
@@ -320,7 +323,7 @@ int TrackMerger::locate(int64_t& total) {
 
 // The plain path of the delivery, through the virtual table; SmfBound has the same loop
 // bound to its final type.
-void TrackMerger::deliver(int64_t total) { deliverwith(*this, total); }
+void TrackMerger::deliver(int64_t total) { deliverwith<TrackMerger, false>(*this, total); }
 
 // Track index i met a fault, reported unless a stage stopped without a report: it has no
 // event left, and the reader reads on for the other tracks.

@@ -725,6 +725,36 @@ TEST(MergeTime, PastTwoToTheThirtyTwo) {
     EXPECT_EQ(merger.getoutcome(2)->state, TrackMerger::TRACKWHOLE);
 }
 
+// Times far past 2^40 ticks, where the merge order's keys are taken down to the merge's
+// time (twice here), keep the order: every 500th step track 2's clock comes a tick before
+// track 1's, at the others both share the time and track 1 goes first; track 3, finished at
+// tick 5, stays behind them all.
+TEST(MergeTime, OrderKeptAcrossTheKeysRebase) {
+    const uint64_t step = 0x0FFFFFFE;
+    const int steps = 8300;
+    ASSERT_GT(steps * step, (uint64_t)1 << 41);
+    std::string one, two;
+    std::vector<std::pair<int, uint64_t>> expected = {{3, 5}};
+    for (int k = 1; k <= steps; k++) {
+        one += "FF FF FF 7E F8 ";
+        bool early = k % 500 == 0;
+        bool back = k % 500 == 1 && k > 1;
+        two += early ? "FF FF FF 7D F8 " : back ? "FF FF FF 7F F8 " : "FF FF FF 7E F8 ";
+        if (early)
+            expected.emplace_back(2, k * step - 1);
+        expected.emplace_back(1, k * step);
+        if (!early)
+            expected.emplace_back(2, k * step);
+    }
+    std::string path = scratchpath("input.mid");
+    writefile(path, smf(1, {hexbytes(one.c_str()), hexbytes(two.c_str()), hexbytes("05 F8")}));
+    TimeMerger merger(path.c_str());
+    EXPECT_EQ(merger.run(), 1);
+    ASSERT_EQ(merger.events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++)
+        ASSERT_EQ(merger.events[i], expected[i]) << i;
+}
+
 TEST(MergeProgress, EveryStrideOfDistinctTimes) {
     ASSERT_EQ(TrackMerger::PROGRESSSTRIDE, 256);
     std::vector<uint8_t> track1 = hexbytes("00 90 3C 40");
