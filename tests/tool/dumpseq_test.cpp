@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -745,6 +747,161 @@ TEST(DumpOutput, RefusedTextIntoAPipeRemovesNoFile) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "writing -\nbad.txt:1: not a seqtext text: the first line is seqtext 1\n");
     EXPECT_EQ(readfile(dir + "-"), dash);
+}
+
+// A song whose text takes several of dumpseq's output blocks, as its two forms and a damaged
+// copy give it: notes of one channel at varying times, their lines written here by hand.
+struct LongSong {
+    std::vector<uint8_t> file, damaged;
+    std::string text, csv;                // the whole song
+    std::string damagedtext, damagedcsv;  // the damaged copy: the notes, then the fault
+    std::string fault;                    // the damaged copy's message
+};
+
+LongSong longsong() {
+    LongSong s;
+    std::vector<uint8_t> events = hexbytes("00 90 3C 01");
+    std::string text = "1 0 note-on 1 60 c4 1\n", csv = "1, 0, Note_on_c, 0, 60, 1\n";
+    uint64_t tick = 0;
+    for (int k = 1; k < 50000; k++) {
+        uint8_t delta = (uint8_t)(k % 3), velocity = (uint8_t)(k % 127 + 1);
+        tick += delta;
+        events.insert(events.end(), {delta, (uint8_t)(k % 2 ? 62 : 60), velocity});
+        text += "1 " + std::to_string(tick) + " note-on 1 " + (k % 2 ? "62 d4 " : "60 c4 ") +
+                std::to_string(velocity) + "\n";
+        csv += "1, " + std::to_string(tick) + ", Note_on_c, 0, " + (k % 2 ? "62, " : "60, ") +
+               std::to_string(velocity) + "\n";
+    }
+    // The damaged copy ends after the status byte of one more note.
+    std::vector<uint8_t> cut = events;
+    cut.insert(cut.end(), {0x00, 0x90});
+    s.damaged = concat({mthd(0, 1), mtrk(cut, 2)});
+    std::string at = std::to_string(14 + 8 + events.size() + 1);
+    s.damagedtext = "seqtext 1\nheader 0 96\n1 track\n" + text + "fault track 1 byte " + at +
+                    " \"unexpected end of file\"\n";
+    s.damagedcsv = "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n" + csv +
+                   "# unexpected end of file in track 1 at byte " + at + "\n";
+    s.fault = "unexpected end of file in track 1 at byte " + at + "\n";
+    events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+    s.file = concat({mthd(0, 1), mtrk(events)});
+    s.text = "seqtext 1\nheader 0 96\n1 track\n" + text + "1 " + std::to_string(tick) +
+             " end-of-track\n1 end\n";
+    s.csv = "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n" + csv + "1, " + std::to_string(tick) +
+            ", End_track\n0, 0, End_of_file\n";
+    return s;
+}
+
+// A text longer than a few of the blocks, into each kind of output and in either form: the
+// same text, the messages in their order after it, and the status.
+TEST(DumpOutput, LongTextIntoEachKindOfOutput) {
+    static const LongSong song = longsong();
+    ASSERT_GT(song.text.size(), 4u * TextOut::SIZE);
+    enum Into { FILENAMED, STDOUTFILE, STDOUTPIPE };
+    struct Case {
+        const char* name;
+        Into into;
+        bool csv, damaged;
+        const std::string* text;
+        const char* err;  // before the fault's message, when the input has one
+    };
+    const Case cases[] = {
+        {"named", FILENAMED, false, false, &song.text, "writing out.txt\n"},
+        {"stdoutfile", STDOUTFILE, false, false, &song.text, ""},
+        {"stdoutpipe", STDOUTPIPE, false, false, &song.text, ""},
+        {"csvnamed", FILENAMED, true, false, &song.csv, "writing out.txt\n"},
+        {"csvpipe", STDOUTPIPE, true, false, &song.csv, ""},
+        {"damagednamed", FILENAMED, false, true, &song.damagedtext, "writing out.txt\n"},
+        {"damagedpipe", STDOUTPIPE, false, true, &song.damagedtext, ""},
+        {"damagedcsvpipe", STDOUTPIPE, true, true, &song.damagedcsv, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = scratchdir();
+        writefile(dir + "long.mid", c.damaged ? song.damaged : song.file);
+        std::vector<std::string> args = {"-q"};
+        if (c.csv)
+            args.push_back("-csv");
+        if (c.into == FILENAMED)
+            args.insert(args.end(), {"-o", "out.txt"});
+        args.push_back("long.mid");
+        ProgramSetup setup;
+        setup.output = c.into == STDOUTPIPE ? ProgramSetup::TOPIPE : ProgramSetup::TOFILE;
+        ProgramRun r = runprogram(DUMPSEQ_PATH, args, dir, {}, setup);
+        EXPECT_EQ(r.status, c.damaged ? 1 : 0);
+        EXPECT_EQ(r.err, std::string(c.err) + (c.damaged ? "long.mid: " + song.fault : ""));
+        std::string out = r.out;
+        if (c.into == FILENAMED) {
+            EXPECT_EQ(r.out, "");
+            std::vector<uint8_t> written = readfile(dir + "out.txt");
+            out.assign(written.begin(), written.end());
+        }
+        EXPECT_EQ(out.size(), c.text->size());
+        EXPECT_TRUE(out == *c.text);  // not EXPECT_EQ: a difference would print a megabyte
+    }
+}
+
+// A long text whose writing fails: at the disk's end, at the size that the process may
+// write, into a pipe closed early. The message and the status are the same as for a short
+// one, the file keeps what was written, and a closed pipe ends the program with SIGPIPE
+// unless that is ignored.
+TEST(DumpOutput, LongTextWhoseWritingFails) {
+    static const LongSong song = longsong();
+    const char* const ERR = "write error (maybe disk full)\n";
+    struct Case {
+        const char* name;
+        const char* shell;  // the program's command line, run by the shell
+        ProgramSetup::Output output;
+        int status;
+        std::string err;
+        size_t kept;  // the bytes of out.txt afterwards, all of them the text's first ones
+    };
+    const Case cases[] = {
+        {"diskfull", "exec \"$0\" -q -o /dev/full long.mid", ProgramSetup::TOFILE, 1,
+         std::string("writing /dev/full\n/dev/full: ") + ERR, 0},
+        {"stdoutdiskfull", "exec \"$0\" -q long.mid >/dev/full", ProgramSetup::TOFILE, 1,
+         std::string("-: ") + ERR, 0},
+        // 600 blocks of 512 bytes, past the first of dumpseq's blocks.
+        {"filesizelimit", "trap '' XFSZ; ulimit -f 600; exec \"$0\" -q -o out.txt long.mid",
+         ProgramSetup::TOFILE, 1, std::string("writing out.txt\nout.txt: ") + ERR, 600 * 512},
+        {"closedpipe", "exec \"$0\" -q long.mid", ProgramSetup::CLOSEDPIPE, 128 + SIGPIPE, "", 0},
+        {"closedpipeignored", "trap '' PIPE; exec \"$0\" -q long.mid", ProgramSetup::CLOSEDPIPE, 1,
+         std::string("-: ") + ERR, 0},
+    };
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = scratchdir();
+        unlink((dir + "out.txt").c_str());
+        writefile(dir + "long.mid", song.file);
+        ProgramSetup setup;
+        setup.output = c.output;
+        ProgramRun r = runprogram("/bin/sh", {"-c", c.shell, DUMPSEQ_PATH}, dir, {}, setup);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        std::vector<uint8_t> kept = readfile(dir + "out.txt");
+        EXPECT_EQ(kept.size(), c.kept);
+        EXPECT_TRUE(std::string(kept.begin(), kept.end()) == song.text.substr(0, c.kept));
+    }
+}
+
+// A run over a folder finishes each long text before the next input's messages, a damaged
+// input's message coming after its text and before the next input's.
+TEST(DumpOutput, LongTextsInAFolder) {
+    static const LongSong song = longsong();
+    std::string dir = scratchdir();
+    writefile(dir + "a.mid", song.damaged);
+    writefile(dir + "b.mid", song.file);
+    mkdir((dir + "texts").c_str(), 0755);
+    ProgramRun r = runprogram(DUMPSEQ_PATH, {"-q", "-d", "texts", "a.mid", "b.mid"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "a.mid: writing texts/a.txt\na.mid: " + song.fault + "b.mid: writing texts/b.txt\n");
+    std::vector<uint8_t> a = readfile(dir + "texts/a.txt"), b = readfile(dir + "texts/b.txt");
+    EXPECT_TRUE(std::string(a.begin(), a.end()) == song.damagedtext);
+    EXPECT_TRUE(std::string(b.begin(), b.end()) == song.text);
 }
 
 // midicsv's CSV form, as man 5 midicsv and midicsv itself give it: the channel from 0, the

@@ -1,8 +1,5 @@
 #include "tool/dumpseq/dumpseq.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -36,27 +33,6 @@ namespace {
 struct DumpStop {};
 
 }  // namespace
-
-// Straight to the descriptor, whole: the stream's buffer would split each block into a
-// write of what it has room for and one of the rest.
-void TextOut::write(const char* text, size_t n) {
-    if (fflush(f_) != 0) {
-        failed_ = 1;
-        return;
-    }
-    int fd = fileno(f_);
-    while (n > 0) {
-        ssize_t put = ::write(fd, text, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            failed_ = 1;
-            return;
-        }
-        text += put;
-        n -= (size_t)put;
-    }
-}
 
 // Two decimal digits of each number below 100.
 static const char DIGITPAIRS[201] =
@@ -124,7 +100,7 @@ void TextOut::hex(const uint8_t* data, int32_t len) {
         return;
     }
     for (int32_t i = 0; i < len; i++) {
-        if (len_ + 2 > sizeof buf_)
+        if (len_ + 2 > SIZE)
             flush();
         buf_[len_++] = digits[data[i] >> 4];
         buf_[len_++] = digits[data[i] & 0x0F];
@@ -136,7 +112,7 @@ void TextOut::quoted(const uint8_t* data, int32_t len) {
     put('"');
     for (int32_t i = 0; i < len; i++) {
         uint8_t c = data[i];
-        if (len_ + 4 > sizeof buf_)
+        if (len_ + 4 > SIZE)
             flush();
         if (c == '"' || c == '\\') {
             buf_[len_++] = '\\';
@@ -151,12 +127,6 @@ void TextOut::quoted(const uint8_t* data, int32_t len) {
         }
     }
     put('"');
-}
-
-void TextOut::flush() {
-    if (len_ > 0 && f_ != nullptr && !failed_)
-        write(buf_, len_);
-    len_ = 0;
 }
 
 // Every class of event goes to rawevent(), sysex included, so that each byte can be
@@ -319,7 +289,7 @@ int rundump(FILE* in, const char* output) {
     showing = !tostdout;
     out.setfile(f);
     int ok = dumper.dump();
-    out.flush();
+    out.finish();
     int written = out.ok() && fflush(f) == 0 && !ferror(f);
     if (!tostdout && fclose(f) != 0)
         written = 0;

@@ -3,10 +3,13 @@
 #ifndef DUMPSEQ_DUMPSEQ_H
 #define DUMPSEQ_DUMPSEQ_H
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "tool/common/output.h"
 #include "tool/common/run.h"
@@ -16,10 +19,13 @@ extern const ToolCommand dumpcommand;
 // Set by -csv.
 extern int csvform;
 
-// Lines into a stream through a buffer of its own, formatted by hand: a dump writes tens
+// Lines into a stream through blocks of its own, formatted by hand: a dump writes tens
 // of bytes per event, and a printf() per field would cost more than the reading. A whole
 // line of an event is written in place: room() gives the place, commit() takes what was
-// written there. The buffer goes to the stream's descriptor in blocks of SIZE bytes.
+// written there. Each full block of SIZE bytes goes to the stream's descriptor. Into a
+// file or a pipe, from the first full block on, a thread of its own writes each block
+// while the next is formatted into the other, since writing the text takes nearly as long
+// as formatting it; a shorter text, or one into anything else, is written by the caller.
 class TextOut {
 public:
     // The most room() gives at once.
@@ -29,16 +35,18 @@ public:
     // gain little more and take memory past the 4 MiB a run may use. Too large for the stack:
     // a TextOut is made on the heap.
     static constexpr size_t SIZE = 256 * 1024;
+    // The cache line, at which each block starts.
+    static constexpr size_t LINE = 64;
 
     explicit TextOut(FILE* f = nullptr) : f_(f) {}
     void setfile(FILE* f) { f_ = f; }
-    ~TextOut() { flush(); }
+    ~TextOut() { finish(); }
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
     // A place for n bytes, n at most MAXROOM, after what the buffer holds.
     char* room(size_t n) {
-        if (len_ + n > sizeof buf_)
+        if (len_ + n > SIZE)
             flush();
         return buf_ + len_;
     }
@@ -46,18 +54,19 @@ public:
     void commit(const char* end) { len_ = (size_t)(end - buf_); }
 
     void put(char c) {
-        if (len_ == sizeof buf_)
+        if (len_ == SIZE)
             flush();
         buf_[len_++] = c;
     }
     // Inline, so that the length of a literal is known where it is written.
     void put(const char* text) { put(text, strlen(text)); }
     void put(const char* text, size_t n) {
-        if (len_ + n > sizeof buf_)
+        if (len_ + n > SIZE) {
             flush();
-        if (n > sizeof buf_) {
-            write(text, n);
-            return;
+            if (n > SIZE) {
+                putlong(text, n);
+                return;
+            }
         }
         memcpy(buf_ + len_, text, n);
         len_ += n;
@@ -69,8 +78,14 @@ public:
     // A quoted string: printable ASCII as it is but for the quote and the backslash, which
     // are escaped, and every other byte as \xHH.
     void quoted(const uint8_t* data, int32_t len);
+    // Sends the block on: to the writing thread, started here at the first full block when
+    // the stream is a file or a pipe, or else to the descriptor, after what the stream's
+    // own buffer holds.
     void flush();
-    // Whether every write reached the stream.
+    // Sends what is left on and, when the thread writes, waits until it has written every
+    // block and ends it; later text is written by the caller.
+    void finish();
+    // Whether every write reached the stream; final after finish().
     int ok() const { return !failed_; }
 
     // value in decimal at p, which has room for its 20 digits; returns the end.
@@ -78,10 +93,27 @@ public:
 
 private:
     FILE* f_;
-    char buf_[SIZE];
-    void write(const char* text, size_t n);
+    char* buf_ = blocks_[0];  // the block being formatted
     size_t len_ = 0;
+    // Set by whoever writes: the caller, or the thread while it runs.
     uint8_t failed_ = 0;
+    uint8_t triedthread_ = 0;
+    int fd_ = -1;  // the thread's descriptor
+    // What the caller and the thread share, under lock_: the block handed over, null once
+    // the thread has written it, which leaves the other block free; and the end.
+    std::thread writer_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    const char* full_ = nullptr;
+    size_t fulllen_ = 0;
+    bool done_ = false;
+    alignas(LINE) char blocks_[2][SIZE];
+
+    void write(const char* text, size_t n);
+    void putlong(const char* text, size_t n);
+    int startwriter();
+    void handover();
+    void writeblocks();
 };
 
 // The digits of value at p after a blank; returns the end.
