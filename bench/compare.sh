@@ -58,7 +58,9 @@ EOF
     fi
 done
 
-# Each command runs in a folder with the input as in.mid; OUT stands for a file in it.
+# Each command runs in a folder with the input as in.mid, and its text and CSV as the
+# reference build's dumpseq writes them, damaged or not, as in.txt and in.csv; OUT stands for
+# a file in it.
 commands='splitseq in.mid
 splitseq -tempomap in.mid
 splitseq -q -tempomap -prefix part in.mid
@@ -70,6 +72,8 @@ editseq -o OUT -tempo 90 -velocity 0.8 in.mid
 editseq -o OUT -speed 1.5 -tracks 1,3-5 in.mid
 dumpseq -o OUT in.mid
 dumpseq -csv in.mid
+undumpseq -o OUT in.txt
+undumpseq -csv -o OUT in.csv
 infoseq -json in.mid'
 
 # run build folder command: the command of the build in a fresh folder.
@@ -77,6 +81,8 @@ run() {
     rm -rf "$2"
     mkdir "$2"
     cp "$scratch/in/$i.mid" "$2/in.mid"
+    "$ref/dumpseq" -q -o "$2/in.txt" "$2/in.mid" 2>/dev/null || true
+    "$ref/dumpseq" -q -csv -o "$2/in.csv" "$2/in.mid" 2>/dev/null || true
     build=$1
     # shellcheck disable=SC2046 # the words of the command
     (
