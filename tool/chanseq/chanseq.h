@@ -64,7 +64,13 @@ public:
     // does: it warns once of each pause of 2^24 ticks or more, and at the end its time is
     // the input's end. The forwarder still gives each of its events the reader's time,
     // which the deltas have made its own.
-    int deltatime(uint32_t ticks) override;
+    int deltatime(uint32_t ticks) override {
+        // A delta of 0, which most events at one time have, changes nothing.
+        SmfWriter* out = getdest();
+        if (ticks != 0 && out != nullptr)
+            out->deltatime(ticks);
+        return 1;
+    }
 
     // The channel messages go to their channel's track, made by the first of them; a
     // channel whose track cannot be made is left out. Each controller's callback, and so
