@@ -63,6 +63,8 @@ private:
         meta(ticks, GENTEXT, type, (const uint8_t*)text.data(), (uint32_t)text.size());
     }
     void tempo(uint32_t ticks, uint32_t msperbeat);
+    // Whether the track gets tempo and time-signature events.
+    bool conducts() const { return !options_.conductor || track_ == 1; }
     void sysex(uint32_t ticks, GenKind kind, const uint8_t* body, uint32_t len);
     void notegroup();
 
@@ -71,6 +73,7 @@ private:
     GenStream* stream_;
     std::vector<uint8_t>* out_ = nullptr;
     int channel_ = 0;
+    int track_ = 0;
     int status_ = -1;
     int64_t events_ = 0;
 };
@@ -141,6 +144,10 @@ void TrackMaker::meta(uint32_t ticks, GenKind kind, uint8_t type, const uint8_t*
 }
 
 void TrackMaker::tempo(uint32_t ticks, uint32_t msperbeat) {
+    if (!conducts()) {
+        text(ticks, 1, "bpm");
+        return;
+    }
     const uint8_t data[3] = {(uint8_t)(msperbeat >> 16), (uint8_t)(msperbeat >> 8),
                              (uint8_t)msperbeat};
     meta(ticks, GENTEMPO, 0x51, data, 3);
@@ -191,6 +198,7 @@ int64_t TrackMaker::make(int track, int64_t target, std::vector<uint8_t>& out) {
     status_ = -1;
     events_ = 0;
     channel_ = (track - 1) % 16;
+    track_ = track;
 
     text(0, 3, "Track " + std::to_string(track) + (channel_ == 9 ? " drums" : " part"));
     if (track == 1) {
@@ -198,8 +206,11 @@ int64_t TrackMaker::make(int track, int64_t target, std::vector<uint8_t>& out) {
         sysex(0, GENDROP, gm, sizeof gm);
     }
     static const uint8_t four[] = {4, 2, 24, 8};
-    meta(0, GENTIMESIG, 0x58, four, 4);
-    if (stream_ != nullptr) {
+    if (!conducts())
+        text(0, 1, "4/4.");
+    else
+        meta(0, GENTIMESIG, 0x58, four, 4);
+    if (conducts() && stream_ != nullptr) {
         stream_->events.back().a = 4;
         stream_->events.back().b = 2;
     }

@@ -44,6 +44,9 @@ struct GenOptions {
     // Every nonzero delta becomes one of 2^20..16777215 ticks: large, but below the
     // pause that draws a warning.
     bool largedeltas = false;
+    // The tempo and time-signature events stand in track 1 alone, as in most songs: each
+    // other track holds a text event of the same size in the place of each.
+    bool conductor = false;
 };
 
 struct GenStream {

@@ -8,7 +8,7 @@
 
 static void usage() {
     fputs(
-        "usage: genmidi [-seed n] [-tracks n] [-large] megabytes out.mid\n"
+        "usage: genmidi [-seed n] [-tracks n] [-large] [-conductor] megabytes out.mid\n"
         "       genmidi -tempi n [-tracks n] out.mid\n",
         stderr);
     exit(1);
@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
             options.tracks = atoi(argv[++arg]);
         else if (strcmp(argv[arg], "-large") == 0)
             options.largedeltas = true;
+        else if (strcmp(argv[arg], "-conductor") == 0)
+            options.conductor = true;
         else
             usage();
     }

@@ -26,10 +26,12 @@ median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# generatetwins megabytes name [tracks]: $scratch/name2.mid as $genmidi writes it with tracks
-# tracks (default 255), and name1.mid the same with its format word set to 1.
+# generatetwins megabytes name [tracks [option]]: $scratch/name2.mid as $genmidi writes it
+# with tracks tracks (default 255) and the option, and name1.mid the same with its format word
+# set to 1.
 generatetwins() {
-    "$genmidi" -tracks "${3:-255}" "$1" "$scratch/${2}2.mid" >/dev/null
+    # shellcheck disable=SC2086 # no option is no word
+    "$genmidi" -tracks "${3:-255}" ${4:-} "$1" "$scratch/${2}2.mid" >/dev/null
     cp "$scratch/${2}2.mid" "$scratch/${2}1.mid"
     printf '\001' | dd of="$scratch/${2}1.mid" bs=1 seek=9 conv=notrunc 2>/dev/null
 }
@@ -49,4 +51,24 @@ timedrun() {
         exit 1
     fi
     tail -n 1 "$scratch/time" >>"$scratch/$label"
+}
+
+# clocked label program args...: appends the seconds of one run to $scratch/label, from the
+# clock in nanoseconds, which GNU time's hundredths cannot resolve here; standard output is
+# dropped, and any message but the "writing" lines ends the script.
+clocked() {
+    label=$1
+    shift
+    start=$(date +%s%N)
+    "$@" 2>"$scratch/log" >/dev/null || {
+        echo "$label failed:" >&2
+        cat "$scratch/log" >&2
+        exit 1
+    }
+    stop=$(date +%s%N)
+    if grep -v '^writing ' "$scratch/log" >&2; then
+        echo "unexpected messages from $label" >&2
+        exit 1
+    fi
+    echo "$start $stop" | awk '{ printf "%.4f\n", ($2 - $1) / 1e9 }' >>"$scratch/$label"
 }

@@ -26,21 +26,6 @@ if [ ! -x "$portsmf" ]; then
     portsmf=
 fi
 
-# clocked label program args...: appends the seconds of one run to $scratch/label, from the
-# clock in nanoseconds, which GNU time's hundredths cannot resolve here.
-clocked() {
-    label=$1
-    shift
-    start=$(date +%s%N)
-    "$@" 2>"$scratch/log" >/dev/null || {
-        echo "$label failed:" >&2
-        cat "$scratch/log" >&2
-        exit 1
-    }
-    stop=$(date +%s%N)
-    echo "$start $stop" | awk '{ printf "%.4f\n", ($2 - $1) / 1e9 }' >>"$scratch/$label"
-}
-
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-peers-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 

@@ -1,17 +1,18 @@
 #!/bin/sh
 # splitseq -tempomap against the plain split, both as whole processes: the time of the split of
 # a 16 MB format-1 input with 255 tracks with -tempomap against the plain split of its format-2
-# twin, and the peak resident memory of the -tempomap split for a 1 MB and a 128 MB input,
-# which must be about the same, and for an input of 100,000 tempo events over 4 tracks, which
-# must stay under 4 MiB.
+# twin, on two inputs, by the clock in nanoseconds, and the peak resident memory of the -tempomap split for a 1 MB and a
+# 128 MB input, which must be about the same, and for an input of 100,000 tempo events over 4
+# tracks, which must stay under 4 MiB.
 #
 #   bench/tempomap.sh [build folder] [runs]
 #
 # The build folder (default build) must have been configured with -DSEQFILE_BENCH=ON and
-# built. The inputs are made as bench/merge.sh makes them, so every track is a track of notes
-# with tempo events all through it, and every output gets the tempo map of all the others:
-# the case where the map costs most. Each figure is the median of the runs (default 7): the
-# two kinds of split interleaved, and the memory runs in rounds of their own before them, so
+# built. The first inputs are made as bench/merge.sh makes them, so every track is a track of
+# notes with tempo events all through it, and every output gets the tempo map of all the
+# others: the case where the map costs most. The second pair holds its tempo map in track 1
+# alone, as most songs do (genmidi -conductor). Each figure is the median of the runs (default
+# 7): the four splits interleaved, and the memory runs in rounds of their own before them, so
 # that the writing back of their outputs does not fall on the timed runs.
 set -eu
 
@@ -29,6 +30,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 echo "generating inputs in $scratch"
 generatetwins 16 mid
+generatetwins 16 con 255 -conductor
 generatetwins 1 small
 generatetwins 128 large
 "$genmidi" -tempi 100000 -tracks 4 "$scratch/tempi.mid" >/dev/null
@@ -46,20 +48,27 @@ done
 sync
 i=0
 while [ $i -lt "$runs" ]; do
-    timedrun map "$splitseq" -q -prefix "$out" -tempomap "$scratch/mid1.mid"
-    timedrun plain "$splitseq" -q -prefix "$out" "$scratch/mid2.mid"
+    clocked map "$splitseq" -q -prefix "$out" -tempomap "$scratch/mid1.mid"
+    clocked plain "$splitseq" -q -prefix "$out" "$scratch/mid2.mid"
+    clocked conmap "$splitseq" -q -prefix "$out" -tempomap "$scratch/con1.mid"
+    clocked conplain "$splitseq" -q -prefix "$out" "$scratch/con2.mid"
     i=$((i + 1))
 done
 
 map=$(awk '{ print $1 }' "$scratch/map" | median)
 plain=$(awk '{ print $1 }' "$scratch/plain" | median)
+conmap=$(awk '{ print $1 }' "$scratch/conmap" | median)
+conplain=$(awk '{ print $1 }' "$scratch/conplain" | median)
 small=$(awk '{ print $2 }' "$scratch/small" | median)
 large=$(awk '{ print $2 }' "$scratch/large" | median)
 tempi=$(awk '{ print $2 }' "$scratch/tempi" | median)
-awk -v m="$map" -v p="$plain" -v a="$small" -v b="$large" -v t="$tempi" -v runs="$runs" 'BEGIN {
+awk -v m="$map" -v p="$plain" -v cm="$conmap" -v cp="$conplain" -v a="$small" -v b="$large" -v t="$tempi" -v runs="$runs" 'BEGIN {
     printf "16 MB, 255 tracks, median of %d runs:\n", runs
-    printf "  splitseq -q -tempomap, format 1:  %6.2f s\n", m
-    printf "  splitseq -q, format 2:            %6.2f s  (tempomap/plain %.2f)\n", p, (p > 0 ? m / p : 0)
+    printf "  splitseq -q -tempomap, format 1:  %7.4f s\n", m
+    printf "  splitseq -q, format 2:            %7.4f s  (tempomap/plain %.2f)\n", p, (p > 0 ? m / p : 0)
+    printf "16 MB, 255 tracks, the tempo map in track 1 alone, median of %d runs:\n", runs
+    printf "  splitseq -q -tempomap, format 1:  %7.4f s\n", cm
+    printf "  splitseq -q, format 2:            %7.4f s  (tempomap/plain %.2f)\n", cp, (cp > 0 ? cm / cp : 0)
     printf "peak resident memory of splitseq -q -tempomap, median of %d runs:\n", runs
     printf "  1 MB input:    %6d KiB\n", a
     printf "  128 MB input:  %6d KiB  (%+.1f%% against 1 MB)\n", b, (b - a) * 100 / a

@@ -250,13 +250,13 @@ void fuzzeditseq(const uint8_t* data, size_t size) {
         return;
 
     Model header(inpath.c_str(), true);
-    bool accepted = header.readheader() && header.ntracks >= 1 && header.ntracks <= 255;
+    bool accepted = header.readheader() && header.ntracks >= 1;
 
     inputname = inpath.c_str();
     quiet = 1;
     int status = 1;
     {
-        FuzzEditor editor(inpath.c_str(), outpath.c_str());
+        SmfBound<FuzzEditor> editor(inpath.c_str(), outpath.c_str());
         try {
             status = editor.convert();
         } catch (const Stop& stop) {

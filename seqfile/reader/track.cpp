@@ -1,5 +1,7 @@
-// Reading one MTrk chunk: the plain readtrack(), the percentage's stretches and the channel
-// scan. The track loop itself, with its runs, is the decoder's template in the header.
+// Reading one MTrk chunk: the plain readtrack(), the percentage's stretches, the channel
+// scan and the pass over channel messages. The track loop itself, with its runs, is the
+// decoder's template in the header.
+#include <algorithm>
 #include <cstdint>
 
 #include "seqfile/internal.h"
@@ -209,6 +211,59 @@ bool SmfReader::scanvarlen(uint32_t& value) {
             break;
     }
     return true;
+}
+
+// Each step frames one message by its first byte, a status or the running status, as
+// decodeevent() takes it, and the delta after it as decodevarlen() does. A stretch under
+// running status with one-byte deltas, most of a track, is looked at a fixed stride apart,
+// with loads that do not wait for each other: framed message by message, each load would wait
+// for the one before it.
+int32_t SmfReader::passchannels(int32_t end) {
+    // A step looks at DELTAMESSAGESIZE bytes at the most, so the last may start where that
+    // many are left in the window and one more in the track.
+    int64_t last = std::min((int64_t)winlen_ - DELTAMESSAGESIZE,
+                            (int64_t)end - filepos_ - DELTAMESSAGESIZE - 1);
+    if (last < 0)
+        return 0;
+    const uint8_t* const p = peek((int16_t)(last + DELTAMESSAGESIZE));
+    const uint8_t* const stop = p + last;
+    const uint8_t* q = p;
+    unsigned status = (unsigned)runningstatus_;  // none, -1, is above every status
+    int16_t width = 0;                           // of the last delta
+    uint64_t passed = 0;
+    while (q <= stop) {
+        unsigned c = q[0];
+        unsigned s = c < 0x80 ? status : c;
+        // One comparison: a channel status, 0x80 to 0xEF.
+        if (s - 0x80 >= 0x70)
+            break;
+        status = s;
+        // The message's data bytes and a one-byte delta.
+        const int stride = 1 + databytes((int)s);
+        q += (c >> 7) + stride - 1;
+        uint32_t delta = decodevarlen(q, width);
+        q += width;
+        passed += delta;
+        const uint8_t* const from = q;
+        while (q <= stop && q[0] < 0x80 && q[stride - 1] < 0x80) {
+            passed += q[stride - 1];
+            q += stride;
+        }
+        if (q != from)
+            width = 1;
+    }
+    if (q == p)
+        return 0;
+    consume((int32_t)(q - p));
+    runningstatus_ = (int16_t)status;
+    varlenbytes_ = (uint8_t)width;
+    ahead_ = nullptr;
+    ticks_ += passed;
+    // In steps that the clock takes as one delta, as after a run.
+    for (; passed > MAXVARLEN; passed -= MAXVARLEN)
+        advance(MAXVARLEN, tempo_, msdivisor_, mstime_, msremainder_);
+    advance((uint32_t)passed, tempo_, msdivisor_, mstime_, msremainder_);
+    return (int32_t)(q - p);
 }
 
 }  // namespace seqfile

@@ -28,33 +28,15 @@ void SmfWriter::bendrange(int channel, int semitones) {
 }
 
 // The reader hands on a meta event longer than its window with its length but without
-// data: writing the length alone would make the rest of the track unreadable.
-// A meta event whose length takes one byte is stored in one step, as a channel message is,
-// when the buffer has room for it behind the longest delta and the delta needs no clipping;
-// any other takes the general path, with the same bytes, buffer moves and reports. Outside a
-// track the pending delta is NOTRACK, which sends the call to putdelta()'s check.
-void SmfWriter::metaevent(int type, int32_t length, const uint8_t* data) {
-    SEQFILE_REQUIRE(f_ != nullptr);
+// data: writing the length alone would make the rest of the track unreadable. The one-step
+// store in the header sends here whatever it does not store itself.
+[[gnu::noinline]] void SmfWriter::generalmeta(int type, int32_t length, const uint8_t* data) {
+    SEQFILE_REQUIREIN("metaevent", f_ != nullptr);
     if (length != 0 && data == nullptr) {
         warning("event data missing, event not written");
         return;
     }
-    SEQFILE_REQUIRE(length >= 0 && length <= 0x0FFFFFFF);
-    uint64_t delta = pendingdelta_;
-    uint8_t* p = length < 0x80 && delta <= MAXVARLEN ? reserve(VARLENSIZE + 3 + length) : nullptr;
-    if (p != nullptr) {
-        int n = encodevarlen((uint32_t)delta, p);
-        lasttime_ += delta;
-        pendingdelta_ = 0;
-        laststatus_ = 0xFF;
-        p[n++] = 0xFF;
-        p[n++] = (uint8_t)type;
-        p[n++] = (uint8_t)length;
-        if (length > 0)
-            memcpy(p + n, data, (size_t)length);
-        commit(n + length);
-        return;
-    }
+    SEQFILE_REQUIREIN("metaevent", length >= 0 && length <= 0x0FFFFFFF);
     putdelta();
     putstatus(0xFF);
     putbyte(type);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/dumpseq/dumpseq.h"
 #include "tool/splitfiles.h"
 
 namespace {
@@ -199,6 +200,112 @@ INSTANTIATE_TEST_SUITE_P(Cases, Exact, testing::ValuesIn(EXACT),
                              return std::string(info.param.name);
                          });
 
+// The numbers of a dump in decimal, at each change in the count of digits and of the steps
+// that write them.
+TEST(DumpNumbers, EveryCountOfDigits) {
+    const struct {
+        uint64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {9, "9"},
+        {10, "10"},
+        {99, "99"},
+        {100, "100"},
+        {999, "999"},
+        {1000, "1000"},
+        {9999, "9999"},
+        {10000, "10000"},
+        {10203, "10203"},
+        {99999999, "99999999"},
+        {100000000, "100000000"},
+        {4294967295u, "4294967295"},
+        {4294967296u, "4294967296"},
+        {1000000000000000000u, "1000000000000000000"},
+        {18446744073709551615u, "18446744073709551615"},
+    };
+    for (const auto& c : cases) {
+        char text[24];
+        char* end = TextOut::decimal(text, c.value);
+        EXPECT_EQ(std::string(text, end), c.text);
+        end = blankdecimal(text, (uint32_t)(c.value % 100000));
+        EXPECT_EQ(std::string(text, end), " " + std::to_string(c.value % 100000));
+    }
+}
+
+// A text of several of the tools' blocks, its lines of varying length standing across each
+// block's end: dumped as the lines say, undumped to the same bytes. The ticks pass what 32
+// bits hold, as those of a track of long pauses do.
+TEST(DumpLong, LinesAcrossTheBlocks) {
+    std::vector<uint8_t> events = hexbytes("00 90 3C 01");
+    std::string text = "seqtext 1\nheader 0 96\n1 track\n1 0 note-on 1 60 c4 1\n";
+    uint64_t tick = 0;
+    for (int k = 1; k < 30000; k++) {
+        uint32_t delta = k % 7 == 0 ? 0x0FFFFFFF : (uint32_t)(k % 3);
+        if (delta == 0x0FFFFFFF)
+            events.insert(events.end(), {0xFF, 0xFF, 0xFF, 0x7F});
+        else
+            events.push_back((uint8_t)delta);
+        tick += delta;
+        int note = k % 2 ? 62 : 60, velocity = k % 127 + 1;
+        events.insert(events.end(), {(uint8_t)note, (uint8_t)velocity});
+        text += "1 " + std::to_string(tick) + " note-on 1 " + (k % 2 ? "62 d4 " : "60 c4 ") +
+                std::to_string(velocity) + "\n";
+    }
+    ASSERT_GT(tick, 0x100000000u);
+    events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+    text += "1 " + std::to_string(tick) + " end-of-track\n1 end\n";
+    std::vector<uint8_t> file = concat({mthd(0, 1), mtrk(events)});
+    ProgramRun d = dump(file);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.err, "");
+    ASSERT_GT(d.out.size(), 3u * 256 * 1024);
+    EXPECT_TRUE(d.out == text);  // not EXPECT_EQ: a difference would print a megabyte
+    Undumped u = undump(text);
+    EXPECT_EQ(u.run.status, 0);
+    EXPECT_TRUE(u.file == file);
+}
+
+// The reader's runs and its plain path give each event its line alike, marks and all: a
+// text event in front grows by a byte a step, which moves the events across the end of the
+// reader's first window one split at a time.
+TEST(DumpWindow, EveryMarkAcrossTheWindowsEnd) {
+    const std::vector<uint8_t> events = hexbytes(R"(
+        00 90 3C 40             // note-on
+        10 3C 00                // running status: the plain line
+        00 90 3E 40             // the status repeated
+        80 00 3E 00             // running again, its delta in two bytes
+        81 80 80 80 80 3C 40    // a delta of four bytes, the fourth with its high bit
+        80 80 05 B0 07 64       // a control change after a delta of three bytes
+        00 C0 05  00 E0 00 40  00 D0 20  00 A0 3C 05
+        00 90 C8 64             // a data byte above 0x7F
+        00 FF 2F 00
+    )");
+    const std::string lines =
+        "1 0 note-on 1 60 c4 64\n1 16 note-on 1 60 c4 0\n1 16 note-on 1 62 d4 64 status\n"
+        "1 16 note-on 1 62 d4 0 running delta=8000\n"
+        "1 2097168 note-off 1 60 c4 64 delta=81808080\n"
+        "1 2097173 control 1 7 100 delta=808005\n1 2097173 program 1 5\n"
+        "1 2097173 pitch-bend 1 8192\n1 2097173 channel-pressure 1 32\n"
+        "1 2097173 key-pressure 1 60 c4 5\n1 2097173 raw 90 C864\n1 2097173 end-of-track\n";
+    // The track's text event and the events take the first window's last bytes from a pad
+    // of 953 on; from 998 on the text's data start a window of their own.
+    for (int pad = 950; pad <= 1000; pad++) {
+        SCOPED_TRACE(pad);
+        std::vector<uint8_t> text = {0x00, 0xFF, 0x01, (uint8_t)(0x80 | pad >> 7),
+                                     (uint8_t)(pad & 0x7F)};
+        text.insert(text.end(), (size_t)pad, 'a');
+        std::vector<uint8_t> file = concat({mthd(0, 1), mtrk(concat({text, events}))});
+        ProgramRun d = dump(file);
+        EXPECT_EQ(d.status, 0);
+        ASSERT_EQ(d.out, "seqtext 1\nheader 0 96\n1 track\n1 0 text \"" +
+                             std::string((size_t)pad, 'a') + "\"\n" + lines + "1 end\n");
+        Undumped u = undump(d.out);
+        EXPECT_EQ(u.run.status, 0);
+        ASSERT_EQ(hexstring(u.file), hexstring(file));
+    }
+}
+
 // Every file of the fuzz corpus that reads without a fault comes back byte for byte.
 TEST(DumpRoundTrip, EveryCorpusFileThatReadsComesBack) {
     std::string corpus = std::string(SOURCE_DIR) + "/fuzz/corpus/";
@@ -265,6 +372,11 @@ const EditCase EDITS[] = {
     {"statusmark", 5, 1, "1 96 note-on 1 60 c4 0 status\n",
      "00 90 3C 64  60 90 3C 00  00 90 3E 64  60 90 3E 00  00 FF 2F 00"},
     {"noendoftrack", 8, 1, "", "00 90 3C 64  60 3C 00  00 3E 64  60 3E 00"},
+    // Other spellings of the plain line mean the same event.
+    {"respelled", 6, 1, "01 096\tnote-on  01 062 d4 0100 # the same note\r\n",
+     "00 90 3C 64  60 3C 00  00 3E 64  60 3E 00  00 FF 2F 00"},
+    {"trailingblank", 6, 1, "1 96 note-on 1 62 d4 100 \n",
+     "00 90 3C 64  60 3C 00  00 3E 64  60 3E 00  00 FF 2F 00"},
     {"comment", 4, 0, "# a comment, and a blank line\n\n",
      "00 90 3C 64  60 3C 00  00 3E 64  60 3E 00  00 FF 2F 00"},
 };
@@ -299,6 +411,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, Edit, testing::ValuesIn(EDITS),
                          [](const testing::TestParamInfo<EditCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A text's lines end in a line feed, a carriage return and a line feed, or at the text's
+// end; a line may be longer than the blocks the text is read in.
+TEST(EditLines, EveryLineEndAndALongLine) {
+    std::string text = BASE;
+    Undumped u = undump(text.substr(0, text.size() - 1));
+    EXPECT_EQ(u.run.status, 0);
+    EXPECT_EQ(hexstring(u.file), hexstring(smffile(0, 96, {EDITS[0].track})));
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    u = undump(crlf.substr(0, crlf.size() - 2));
+    EXPECT_EQ(u.run.status, 0);
+    EXPECT_EQ(hexstring(u.file), hexstring(smffile(0, 96, {EDITS[0].track})));
+    // A sysex of 100,000 bytes, a line of 200,000 digits.
+    std::vector<uint8_t> sysex = {0x00, 0xF0, 0x86, 0x8D, 0x20};
+    std::string line = "1 0 sysex ";
+    for (int i = 0; i < 100000; i++) {
+        sysex.push_back((uint8_t)(i % 0x80));
+        line += "0123456789ABCDEF"[i % 0x80 >> 4];
+        line += "0123456789ABCDEF"[i % 0x10];
+    }
+    sysex.insert(sysex.end(), {0x00, 0xFF, 0x2F, 0x00});
+    u = undump("seqtext 1\nheader 0 96\n1 track\n" + line + "\n1 0 end-of-track\n1 end");
+    EXPECT_EQ(u.run.status, 0);
+    EXPECT_TRUE(u.file == concat({mthd(0, 1), mtrk(sysex)}));
+}
 
 // A track removed whole: the header counts the tracks left.
 TEST(EditTracks, RemovedTrackLeavesTheOthersCounted) {
@@ -488,6 +627,65 @@ TEST(DumpOutput, NamedFileAndFolder) {
     r = runprogram(UNDUMPSEQ_PATH, {"-q", "-o", "-", "-"}, dir, in, out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(hexstring(std::vector<uint8_t>(r.out.begin(), r.out.end())), hexstring(file));
+}
+
+// Two inputs of one base name into one folder: the second is refused, and the first one's
+// output stays, unless the first made none.
+TEST(DumpOutput, FolderKeepsTheOutputOfAnEarlierInput) {
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* first;  // the contents of x/s.mid or x/s.txt
+        const char* second;
+        const char* err;
+        const char* kept;  // out/s.txt or out/s.mid afterwards
+    };
+    const std::string text0 = EXACT[1].text, text1 = EXACT[5].text;
+    const std::string file0 = hexstring(hexbytes(EXACT[1].file));
+    const std::string file1 = hexstring(hexbytes(EXACT[5].file));
+    const Case cases[] = {
+        {"dump", DUMPSEQ_PATH, EXACT[1].file, EXACT[5].file,
+         "x/s.mid: writing out/s.txt\n"
+         "y/s.mid: out/s.txt is the output of an earlier input; not overwritten\n",
+         text0.c_str()},
+        // A damaged file's text is an output all the same.
+        {"dumpdamaged", DUMPSEQ_PATH, "4D 54 68 64 00 00 00 06 00 00 00 01 00 60 4D 54",
+         EXACT[5].file,
+         "x/s.mid: writing out/s.txt\nx/s.mid: unexpected end of file in track 1 at byte 14\n"
+         "y/s.mid: out/s.txt is the output of an earlier input; not overwritten\n",
+         "seqtext 1\nheader 0 96\nfault track 1 byte 14 \"unexpected end of file\"\n"},
+        {"undump", UNDUMPSEQ_PATH, EXACT[1].text, EXACT[5].text,
+         "x/s.txt: writing out/s.mid\n"
+         "y/s.txt: out/s.mid is the output of an earlier input; not overwritten\n",
+         file0.c_str()},
+        // A refused text leaves no file, and the name to the next input.
+        {"undumprefused", UNDUMPSEQ_PATH, "seqtext 2\n", EXACT[5].text,
+         "x/s.txt: writing out/s.mid\nx/s.txt:1: seqtext version 2: undumpseq reads version 1\n"
+         "y/s.txt: writing out/s.mid\n",
+         file1.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = scratchdir();
+        bool dumping = c.program == std::string(DUMPSEQ_PATH);
+        const char* ext = dumping ? ".mid" : ".txt";
+        for (const char* sub : {"x", "y", "out"})
+            mkdir((dir + sub).c_str(), 0755);
+        for (int i = 0; i < 2; i++) {
+            std::string body = i == 0 ? c.first : c.second;
+            writefile(
+                dir + (i == 0 ? "x/s" : "y/s") + ext,
+                dumping ? hexbytes(body.c_str()) : std::vector<uint8_t>(body.begin(), body.end()));
+        }
+        ProgramRun r = runprogram(
+            c.program, {"-q", "-d", "out", std::string("x/s") + ext, std::string("y/s") + ext},
+            dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        std::vector<uint8_t> kept = readfile(dir + "out/s" + (dumping ? ".txt" : ".mid"));
+        EXPECT_EQ(dumping ? std::string(kept.begin(), kept.end()) : hexstring(kept), c.kept);
+    }
 }
 
 // A text refused while it is written to standard output, a pipe, leaves nothing there and

@@ -712,7 +712,6 @@ const struct {
     {"format2.mid",
      smffile(2, 96, {PIANO, BASS, "00 FF 58 04 03 02 18 08  00 FF 2F 00"})},  // 3/4 in track 3
     {"empty.mid", mthd(1, 0)},
-    {"many.mid", mthd(1, 256)},
 };
 
 struct RefusalCase {
@@ -817,7 +816,6 @@ const RefusalCase REFUSALS[] = {
      {"-from", "1:4.5", "format2.mid"},
      "option -from 1:4.5: bar 1 has 3 beats in track 3\n"},
     {"notracks", {"empty.mid"}, "This file has no tracks.\n"},
-    {"manytracks", {"many.mid"}, "This file has 256 tracks; editseq takes at most 255.\n"},
 };
 
 class EditRefusal : public testing::TestWithParam<RefusalCase> {};
@@ -900,6 +898,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditFault, testing::ValuesIn(FAULTS),
                          [](const testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Any track count a header holds: n tracks of format 1, track i (from 1) with one note of
+// channel i % 16 and key i % 128 from tick i % 5 to 96 ticks later, then its end; but track
+// 3000, which meets F1 in place of its note-off. fault is where that F1 stands.
+std::vector<uint8_t> manytracks(int n, size_t& fault) {
+    std::vector<uint8_t> input = mthd(1, n);
+    for (int i = 1; i <= n; i++) {
+        const uint8_t key = (uint8_t)(i % 128);
+        std::vector<uint8_t> events = {(uint8_t)(i % 5), (uint8_t)(0x90 | i % 16), key, 0x40, 0x60};
+        if (i == 3000) {
+            fault = input.size() + 8 + events.size();
+            events.push_back(0xF1);
+        } else {
+            events.insert(events.end(),
+                          {(uint8_t)(0x80 | i % 16), key, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+        }
+        std::vector<uint8_t> track = mtrk(events);
+        input.insert(input.end(), track.begin(), track.end());
+    }
+    return input;
+}
+
+// -from 2 -to 50 -transpose 2 on every track: a note that begins before tick 2 is struck
+// again at 0, every note ends at -to (48) and every track there; channel 10 keeps its keys.
+// A key pushed past 127 leaves its track with its end alone; it is counted when its note
+// begins inside the range: 19 tracks of key 126 and 19 of key 127 at 4096 tracks, 307 and
+// 307 at 65535 (every such track is on channel 15 or 16). Track 3000 ends at its fault, read
+// to tick 96, past -to, so its output is as any other's.
+TEST(EditTrackCount, ManyTracksAreCutAndTransposed) {
+    for (auto [n, lost] : {std::pair<int, int>{4096, 38}, {65535, 614}}) {
+        SCOPED_TRACE(n);
+        size_t fault = 0;
+        std::string dir = scratchdir();
+        writefile(dir + "in.mid", manytracks(n, fault));
+        std::vector<uint8_t> output = mthd(1, n);
+        for (int i = 1; i <= n; i++) {
+            const int channel = i % 16, key = i % 128 + (channel == 9 ? 0 : 2), t = i % 5;
+            std::vector<uint8_t> events = {0x30};  // the end alone, at 48
+            if (key <= 127) {
+                const uint8_t at = (uint8_t)(t < 2 ? 0 : t - 2), on = (uint8_t)(0x90 | channel);
+                const uint8_t k = (uint8_t)key;
+                events = {at, on, k, 0x40, (uint8_t)(48 - at), k, 0x00, 0x00};
+            }
+            events.insert(events.end(), {0xFF, 0x2F, 0x00});
+            std::vector<uint8_t> track = mtrk(events);
+            output.insert(output.end(), track.begin(), track.end());
+        }
+        ProgramRun r = runprogram(
+            EDITSEQ_PATH, {"-q", "-from", "2", "-to", "50", "-transpose", "2", "in.mid"}, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "writing out.mid\nwarning: " + std::to_string(lost) +
+                             " notes transposed outside 0..127 left out\n"
+                             "in.mid: unexpected command byte F1 in track 3000 at byte " +
+                             std::to_string(fault) + "\nin.mid: " + std::to_string(n - 1) + " of " +
+                             std::to_string(n) + " tracks whole, track 3000 read to tick 96\n");
+        EXPECT_EQ(readfile(dir + "out.mid"), output);
+    }
+}
+
+// Tracks picked by numbers past 255: 1 (the first of format 1), 4094 and 4096. Track 4094,
+// key 126 on channel 15, loses its note; the damaged track 3000 is passed over unread.
+TEST(EditTrackCount, TracksPastTheFirstHundredsArePicked) {
+    size_t fault = 0;
+    std::string dir = scratchdir();
+    writefile(dir + "in.mid", manytracks(4096, fault));
+    ProgramRun r = runprogram(EDITSEQ_PATH,
+                              {"-q", "-xtracks", "2-4093,4095", "-transpose", "2", "in.mid"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "writing out.mid\nwarning: 1 note transposed outside 0..127 left out\n");
+    const std::vector<uint8_t> output = smffile(1, 96,
+                                                {
+                                                    "01 91 03 40  60 03 00  00 FF 2F 00",
+                                                    "64 FF 2F 00",  // its end at 100
+                                                    "01 90 02 40  60 02 00  00 FF 2F 00",
+                                                });
+    EXPECT_EQ(hexstring(readfile(dir + "out.mid")), hexstring(output));
+}
 
 // Standard input to standard output, through a pipe each way.
 TEST(EditRun, PipeToPipe) {

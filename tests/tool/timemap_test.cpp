@@ -119,6 +119,14 @@ const MapCase mapcases[] = {
              mtrk(hexbytes("60 FF 51 03 0F 42 40  60 FF 51 03 0B 71"), 5)}),
      "0 1 51 07 A1 20\n"
      "96 2 51 0F 42 40\n"},
+    // The last chunk ends after the first byte of a delta of four: the event after it, a
+    // tempo, is read from the bytes behind the chunk, as the track loop reads it.
+    {"pastthechunk",
+     concat({mthd(1, 2), mtrk(hexbytes("00 FF 2F 00")), mtrk(hexbytes("81")),
+             hexbytes("80 80 00 FF 51 03 07 A1 20")}),
+     "2097152 2 51 07 A1 20\n"},
+    // FF 51 and FF 58 inside a text are no tempo and no time signature.
+    {"inatext", smffile(1, 96, {"00 FF 01 04 FF 51 FF 58  00 FF 2F 00"}), ""},
     {"notempo", smffile(1, 96, {"00 90 3C 64  60 3C 00  00 FF 2F 00", ""}), ""},
     {"noheader", hexbytes("4D 54 72 6B 00 00 00 04 00 FF 2F 00"), ""},
 };
@@ -131,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeMapGather, testing::ValuesIn(mapcases),
 // The channel messages are passed over in runs inside the reader's window. A text event in
 // front of them grows by one byte per step, which moves every one of them, and the tempo and
 // the time signature between them, across the end of the first window (input positions 22 to
-// 1045) one split at a time.
+// 1045) one split at a time. A lone tempo behind it crosses the end of the first block that the
+// look for FF 51 and FF 58 takes, at the same place.
 TEST(TimeMapWindow, RunsAcrossTheWindowEdge) {
     for (int pad = 940; pad <= 1020; pad++) {
         SCOPED_TRACE(pad);
@@ -141,6 +150,8 @@ TEST(TimeMapWindow, RunsAcrossTheWindowEdge) {
                   "64 1 51 0F 42 40\n"
                   "224 1 58 03 02 18 08\n"
                   "16640 1 51 07 A1 20\n");
+        EXPECT_EQ(gatherlog(smffile(1, 96, {padtext(pad) + "00 FF 51 03 07 A1 20  00 FF 2F 00"})),
+                  "0 1 51 07 A1 20\n");
     }
 }
 

@@ -15,7 +15,7 @@ int streamoutput = 0;
 
 namespace {
 
-int outputsmade = 0;  // writers that openoutput() made
+int outputsmade = 0;  // outputs that openoutput() and opentextoutput() made
 
 // Copies what from holds from its position on to to; 0 with errno set when a read or a
 // write failed.
@@ -227,6 +227,13 @@ SmfWriter* openoutput(const char* name) {
     }
     outputsmade++;
     return writer;
+}
+
+FILE* opentextoutput(const char* name) {
+    FILE* f = fopen(name, "w");
+    if (f != nullptr)
+        outputsmade++;
+    return f;
 }
 
 void discardoutput(SmfWriter* out) {

@@ -45,8 +45,14 @@ SmfWriter* createoutput(FILE* in, const char* name);
 // message when memory ran out or name or its spool cannot be created.
 SmfWriter* openoutput(const char* name);
 
-// How many writers openoutput() has made: a run over several inputs compares the count
-// before and after an input's run to know whether that input made its output.
+// A text output, for a tool whose output is not a MIDI file (dumpseq): name opened for
+// writing, made as an output of openoutput() is, so that a run over several inputs knows it
+// made it. Null, with errno set and nothing printed, when it cannot be created.
+FILE* opentextoutput(const char* name);
+
+// How many outputs openoutput() and opentextoutput() have made: a run over several inputs
+// compares the count before and after an input's run to know whether that input made its
+// output.
 int getoutputsmade();
 
 // Completes and closes out as close() does, then copies it to its destination when it went

@@ -11,35 +11,41 @@
 
 namespace {
 
-// A delta of four bytes and a channel message of three: the most that one step of a run of
-// channel messages looks at.
-const int16_t RUNSTEP = 7;
-
-// Channel messages that readevent() gets (those the runs leave, at the window's end) go
-// undecoded to the default rawevent(), and sysex events to the default sysex(), which do
-// nothing: only the meta events are decoded.
+// The channel messages that passchannels() leaves, at the window's end, go undecoded to the
+// default rawevent(), and sysex events to the default sysex(), which do nothing: only the meta
+// events are decoded.
 const uint16_t MAPFLAGS = SmfReader::RAWNOTES | SmfReader::RAWKEYPRESSURE | SmfReader::RAWCONTROL |
                           SmfReader::RAWPROGRAM | SmfReader::RAWCHANPRESSURE |
                           SmfReader::RAWPITCHBEND | SmfReader::PLAINSYSEX;
 
-// The variable-length quantity at p, of at most four bytes, as the reader decodes it; used
-// receives how many it took.
-uint32_t varlenat(const uint8_t* p, int16_t& used) {
-    uint32_t value = 0;
-    int16_t n = 0;
-    do
-        value = value << 7 | (p[n] & 0x7Fu);
-    while (p[n++] >= 0x80 && n < 4);
-    used = n;
-    return value;
+// The head of a track chunk: MTrk and the length.
+const int16_t CHUNKHEAD = 8;
+
+// A delta of up to four bytes that starts at a chunk's last byte puts the event after it
+// three bytes past the chunk, and its type one more.
+const int64_t MAPSLACK = 5;
+
+// Whether the n bytes at p, after the byte before, hold FF 51 or FF 58.
+bool holdsmapbytes(uint8_t before, const uint8_t* p, int32_t n) {
+    if (before == 0xFF && (p[0] == 0x51 || p[0] == 0x58))
+        return true;
+    const uint8_t* const last = p + n - 1;
+    for (const uint8_t* q = p; q < last; q++) {
+        q = (const uint8_t*)memchr(q, 0xFF, (size_t)(last - q));
+        if (q == nullptr)
+            return false;
+        if (q[1] == 0x51 || q[1] == 0x58)
+            return true;
+    }
+    return false;
 }
 
 bool earlier(const TimeMap::Entry& a, const TimeMap::Entry& b) { return a.tick < b.tick; }
 
 }  // namespace
 
-// The reading of gather(): the reader's own track loop, with the runs of channel messages
-// taken in deltatime() and the two kinds of entry from their callbacks.
+// The reading of gather(): the reader's own track loop, unbound, which passes over the runs of
+// channel messages from deltatime(), and the two kinds of entry from their callbacks.
 class TimeMap::Reader : public SmfReader {
 public:
     Reader(TimeMap& map, const char* name, FILE* f) : SmfReader(name, f, 0), map_(map) {
@@ -56,7 +62,7 @@ public:
             started_ = 0;
             if (!skipchunks())
                 return;
-            if (readtrack(track))
+            if (passover() || readtrack(track))
                 continue;
             // Without its chunk header the track is not there, and a chunk that runs past
             // the input leaves no room for another; otherwise the next one follows its end.
@@ -64,6 +70,39 @@ public:
                 return;
             seek(end_);
         }
+    }
+
+    // A track whose bytes hold neither FF 51 nor FF 58, with which every tempo and every time
+    // signature starts, holds neither: 1 when the chunk at the read position is such a track,
+    // whole in the input, and the reader stands at its end; else 0, with the reader where it
+    // stood. The bytes looked at are those the track loop can take an event from: the
+    // chunk's, and up to MAPSLACK after it, where a delta started before its end can put an
+    // event's status and type.
+    int passover() {
+        const int32_t start = filepos_;
+        const uint8_t* head = peek(CHUNKHEAD);
+        if (head == nullptr || memcmp(head, "MTrk", 4) != 0)
+            return 0;
+        uint32_t length =
+            (uint32_t)head[4] << 24 | (uint32_t)head[5] << 16 | (uint32_t)head[6] << 8 | head[7];
+        int64_t end = (int64_t)start + CHUNKHEAD + length;
+        if (getsize() < 0 || end > getsize())
+            return 0;
+        consume(CHUNKHEAD);
+        int64_t left = std::min(end + MAPSLACK, (int64_t)getsize()) - filepos_;
+        uint8_t before = 0;
+        while (left > 0) {
+            int32_t n = (int32_t)std::min(left, (int64_t)WINDOWSIZE);
+            const uint8_t* p = read(n);
+            if (p == nullptr || holdsmapbytes(before, p, n)) {
+                seek(start);
+                return 0;
+            }
+            before = p[n - 1];
+            left -= n;
+        }
+        seek((int32_t)end);
+        return 1;
     }
 
     int trackstart(int, uint32_t length, int) override {
@@ -75,57 +114,10 @@ public:
         return 1;
     }
 
-    // A run of channel messages, each with the delta after it, is gone over where peek()
-    // shows it in the window, as readevent() would take each (its status byte, or the running
-    // status), and taken with one read(). It stops before anything else, where fewer than a
-    // delta and a message are left in the window, and where fewer than that and one byte more
-    // are left in the chunk, so that an event always follows it inside the chunk: the reader
-    // then decodes the rest as it would have. ticks_ gets the deltas of the run; the reader
-    // adds the delta of this call when it returns, so each event has its time in ticks_ (the
-    // millisecond clock, which nothing here reads, does not).
+    // The reader stands at the event of this delta: the channel messages from there on, in
+    // the window, are passed over at once.
     int deltatime(uint32_t) override {
-        int16_t avail = winlen_;
-        const uint8_t* p = avail >= RUNSTEP ? peek(avail) : nullptr;
-        if (p == nullptr)
-            return 1;
-        // Where the last step may start.
-        int64_t last = std::min((int64_t)avail - RUNSTEP, (int64_t)end_ - filepos_ - RUNSTEP - 1);
-        if (last < 0)
-            return 1;
-        const uint8_t* q = p;
-        const uint8_t* const stop = p + last;
-        unsigned status = (unsigned)runningstatus_;  // none, -1, is above every status
-        uint64_t skipped = 0;
-        while (q <= stop) {
-            unsigned c = q[0];
-            unsigned s = c < 0x80 ? status : c;
-            // One comparison: a channel status, 0x80 to 0xEF.
-            if (s - 0x80 >= 0x70)
-                break;
-            status = s;
-            // One data byte for program and channel pressure (0xC0 to 0xDF), else two.
-            const int stride = 2 + ((s & 0xE0) != 0xC0);
-            q += (c >> 7) + stride - 1;
-            uint32_t delta = *q++;  // most deltas take one byte
-            if (delta >= 0x80) {
-                int16_t used;
-                delta = varlenat(q - 1, used);
-                q += used - 1;
-            }
-            skipped += delta;
-            // The messages that follow under running status, each with a delta of one byte,
-            // lie stride bytes apart: their bytes are looked at with loads that do not wait
-            // for each other.
-            while (q <= stop && q[0] < 0x80 && q[stride - 1] < 0x80) {
-                skipped += q[stride - 1];
-                q += stride;
-            }
-        }
-        if (q > p) {
-            read((int32_t)(q - p));
-            runningstatus_ = (int16_t)status;
-            ticks_ += skipped;
-        }
+        passchannels(end_);
         return 1;
     }
 

@@ -18,7 +18,9 @@
 // their own, a track's own entries are its map.
 //
 // The reading passes over runs of channel messages inside its window without decoding them,
-// and decodes the other events without a callback of the caller's. Faults and warnings of
+// and decodes the other events without a callback of the caller's; a track whose bytes hold
+// neither FF 51 nor FF 58, the start of every tempo and time signature, is not decoded at
+// all, only looked through for them. Faults and warnings of
 // the input are not reported: the caller's own reading meets them. A track gives its entries
 // up to its first fault; the tracks are found by their chunk lengths, as TrackMerger finds
 // them, so a fault inside a track leaves the later tracks in the map, but no track after one

@@ -14,9 +14,19 @@ const char* const texttypes[8] = {
     nullptr,   "Text_t",   "Copyright_t", "Title_t", "Instrument_name_t",
     "Lyric_t", "Marker_t", "Cue_point_t"};
 
-class CsvForm : public DumpForm {
+class CsvForm final : public DumpForm {
 public:
-    using DumpForm::DumpForm;
+    explicit CsvForm(TextOut& out) : DumpForm(out) {
+        char text[32];
+        for (int s = 0x80; s < 0xF0; s++) {
+            snprintf(text, sizeof text, "%s, %d", channeltypes[(s >> 4) - 8], s & 0x0F);
+            names_[s - 0x80].set("", text);
+        }
+        for (int n = 0; n < 256; n++) {
+            snprintf(text, sizeof text, "%d", n);
+            values_[n].set(", ", text);
+        }
+    }
 
     void header(int format, int ntracks, int division) override {
         out_.put("0, 0, Header, ");
@@ -33,6 +43,7 @@ public:
         ended_ = 0;
         out_.number((uint64_t)track);
         out_.put(", 0, Start_track\n");
+        head_.settrack(track);
     }
     void trackend(int track, uint64_t tick) override {
         if (!ended_)
@@ -44,18 +55,51 @@ public:
         snprintf(line, sizeof line, "# %s in track %d at byte %ld\n", text, track, (long)pos);
         out_.put(line);
     }
-    void event(const DumpEvent& e) override;
+    static constexpr bool DELTAS = false;  // a record says nothing of the delta's bytes
+
+    // A channel message, whatever its data bytes: its record is put together from the slots.
+    [[gnu::always_inline]] void message(uint64_t tick, int status, const uint8_t* d, uint8_t,
+                                        uint8_t) {
+        if (ended_)
+            return;
+        // The longest record of a channel message: its head, the type and the channel, two
+        // bytes.
+        constexpr size_t RECORD = LineHead::SIZE + 32 + 8 + 8 + 1;
+        static_assert(RECORD <= TextOut::MAXROOM, "a channel message's record fits room()");
+        char* p = head_.put(out_.room(RECORD), tick);
+        p = names_[status - 0x80].put(p);
+        if (status >= 0xE0) {
+            *p++ = ',';
+            p = blankdecimal(p, (uint32_t)(d[0] | d[1] << 7));
+        } else {
+            p = values_[d[0]].put(p);
+            if ((status & 0xE0) != 0xC0)
+                p = values_[d[1]].put(p);
+        }
+        *p++ = '\n';
+        out_.commit(p);
+    }
+    static bool plain(int32_t, const uint8_t*) { return true; }
+
+    void event(const DumpEvent& e) {
+        if (e.status < 0xF0)
+            message(e.tick, e.status, e.data, 0, 0);
+        else if (!ended_)
+            otherrecord(e);
+    }
 
 private:
     uint8_t ended_ = 0;  // the track's first end of track was written
+    LineHead head_{", ", ", "};
+    // "Note_on_c, 3" for each channel status, ", 100" for each byte.
+    Slot<32> names_[0x70];
+    Slot<8> values_[256];
 
     void start(const DumpEvent& e, const char* type) {
-        out_.number((uint64_t)e.track);
-        out_.put(", ");
-        out_.number(e.tick);
-        out_.put(", ");
+        out_.commit(head_.put(out_.room(LineHead::SIZE), e.tick));
         out_.put(type);
     }
+    void otherrecord(const DumpEvent& e);
     void field(uint64_t v) {
         out_.put(", ");
         out_.number(v);
@@ -76,20 +120,9 @@ private:
     void meta(const DumpEvent& e);
 };
 
-void CsvForm::event(const DumpEvent& e) {
-    if (ended_)
-        return;
+void CsvForm::otherrecord(const DumpEvent& e) {
     const uint8_t* d = e.data;
-    if (e.status < 0xF0) {
-        int kind = (e.status >> 4) - 8;
-        start(e, channeltypes[kind]);
-        field((uint64_t)(e.status & 0x0F));
-        if (kind == 6)
-            field((uint64_t)(d[0] | d[1] << 7));
-        else
-            for (int32_t i = 0; i < e.length; i++)
-                field(d[i]);
-    } else if (e.status == 0xFF) {
+    if (e.status == 0xFF) {
         meta(e);
         return;
     } else if (e.status == 0xF0 || e.status == 0xF7) {
@@ -179,4 +212,6 @@ void CsvForm::meta(const DumpEvent& e) {
 
 }  // namespace
 
-DumpForm* newcsvform(TextOut& out) { return new CsvForm(out); }
+std::unique_ptr<Dumper> newcsvdumper(const char* name, FILE* f, TextOut& out) {
+    return std::unique_ptr<Dumper>(new SmfBound<FormDumper<CsvForm>>(name, f, out));
+}

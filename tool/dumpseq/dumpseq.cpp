@@ -1,5 +1,8 @@
 #include "tool/dumpseq/dumpseq.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -34,48 +37,75 @@ struct DumpStop {};
 
 }  // namespace
 
+// Straight to the descriptor, whole: the stream's buffer would split each block into a
+// write of what it has room for and one of the rest.
 void TextOut::write(const char* text, size_t n) {
-    if (fwrite(text, 1, n, f_) != n)
+    if (fflush(f_) != 0) {
         failed_ = 1;
+        return;
+    }
+    int fd = fileno(f_);
+    while (n > 0) {
+        ssize_t put = ::write(fd, text, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            failed_ = 1;
+            return;
+        }
+        text += put;
+        n -= (size_t)put;
+    }
 }
 
-// Two digits a step from a table, in 32 bits where the value fits: most numbers of a dump
-// are below 100, and the rest are ticks.
-void TextOut::number(uint64_t value) {
-    static const char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    if (len_ + 20 > sizeof buf_)
-        flush();
-    char* p = buf_ + len_;
+// Two decimal digits of each number below 100.
+static const char DIGITPAIRS[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// value, below 10000, in as many digits as it takes.
+static char* fewdigits(char* p, uint32_t value) {
     if (value < 10) {
         *p = (char)('0' + value);
-        len_++;
-        return;
+        return p + 1;
     }
     if (value < 100) {
-        memcpy(p, pairs + 2 * value, 2);
-        len_ += 2;
-        return;
+        memcpy(p, DIGITPAIRS + 2 * value, 2);
+        return p + 2;
     }
-    int n = 3;
-    for (uint64_t bound = 1000; n < 20 && value >= bound; bound *= 10)
-        n++;
-    char* q = p + n;
-    while (value >= 100) {
-        uint64_t rest = value / 100;
-        q -= 2;
-        memcpy(q, pairs + 2 * (value - rest * 100), 2);
-        value = rest;
-    }
-    if (value < 10) {
-        *--q = (char)('0' + value);
+    uint32_t high = value / 100;
+    if (high < 10) {
+        *p++ = (char)('0' + high);
     } else {
-        q -= 2;
-        memcpy(q, pairs + 2 * value, 2);
+        memcpy(p, DIGITPAIRS + 2 * high, 2);
+        p += 2;
     }
-    len_ += (size_t)n;
+    memcpy(p, DIGITPAIRS + 2 * (value - high * 100), 2);
+    return p + 2;
+}
+
+// value, below 10000, in four digits.
+static char* fourdigits(char* p, uint32_t value) {
+    uint32_t high = value / 100;
+    memcpy(p, DIGITPAIRS + 2 * high, 2);
+    memcpy(p + 2, DIGITPAIRS + 2 * (value - high * 100), 2);
+    return p + 4;
+}
+
+// Four digits a step, each two from the table: most numbers of a dump are below 100, most
+// of the rest ticks of up to eight digits, two steps.
+char* TextOut::decimal(char* p, uint64_t value) {
+    if (value < 10000)
+        return fewdigits(p, (uint32_t)value);
+    if (value < 100000000) {
+        uint32_t high = (uint32_t)value / 10000;
+        return fourdigits(fewdigits(p, high), (uint32_t)value - high * 10000);
+    }
+    uint64_t high = value / 100000000;
+    uint32_t low = (uint32_t)(value - high * 100000000);
+    p = decimal(p, high);
+    return fourdigits(fourdigits(p, low / 10000), low % 10000);
 }
 
 void TextOut::signednumber(int64_t value) {
@@ -124,14 +154,14 @@ void TextOut::quoted(const uint8_t* data, int32_t len) {
 }
 
 void TextOut::flush() {
-    if (len_ > 0 && f_ != nullptr && fwrite(buf_, 1, len_, f_) != len_)
-        failed_ = 1;
+    if (len_ > 0 && f_ != nullptr && !failed_)
+        write(buf_, len_);
     len_ = 0;
 }
 
 // Every class of event goes to rawevent(), sysex included, so that each byte can be
 // written as it stands.
-Dumper::Dumper(const char* name, FILE* f, DumpForm& form) : SmfReader(name, f), form_(form) {
+Dumper::Dumper(const char* name, FILE* f) : SmfReader(name, f) {
     setflags(PLAINSYSEX | RAWNOTES | RAWKEYPRESSURE | RAWCONTROL | RAWPROGRAM | RAWCHANPRESSURE |
              RAWPITCHBEND | RAWSYSTEM);
 }
@@ -149,7 +179,7 @@ void Dumper::copybytes(const char* item, int64_t pos, int64_t end) {
         int16_t got = readat((int32_t)pos, line, want);
         if (got <= 0)
             break;
-        form_.bytes(item, line, got);
+        form_->bytes(item, line, got);
         pos += got;
     }
 }
@@ -167,13 +197,13 @@ int Dumper::dump() {
         return 0;
     }
     copybytes("trailing", filepos_, getsize());
-    form_.endoffile();
+    form_->endoffile();
     return 1;
 }
 
 int Dumper::header(int format, int ntracks, int division) {
     copybytes("lead", 0, headerpos_);
-    form_.header(format, ntracks, division);
+    form_->header(format, ntracks, division);
     uint8_t len[4];
     if (readat(headerpos_ + 4, len, 4) == 4) {
         uint32_t length = (uint32_t)len[0] << 24 | (uint32_t)len[1] << 16 | len[2] << 8 | len[3];
@@ -187,30 +217,23 @@ int Dumper::trackstart(int track, uint32_t length, int) {
     chunkend_ = (int64_t)filepos_ + length;
     tick_ = 0;
     laststatus_ = -1;
-    form_.trackstart(track);
+    form_->trackstart(track);
     return 1;
 }
 
 int Dumper::trackend(int track) {
     intrack_ = 0;
-    form_.trackend(track, tick_);
+    form_->trackend(track, tick_);
     return 1;
 }
 
-// The delta's bytes are gone from the window by the next callback: varlenbytes_ counts
-// them, and the four of a long one are read back, since their value does not say whether
-// the last has its high bit set.
-int Dumper::deltatime(uint32_t ticks) {
-    delta_ = ticks;
-    deltabytes_ = varlenbytes_;
-    if (deltabytes_ == 4 && readat(filepos_ - 4, deltaraw_, 4) != 4)
+void Dumper::readdelta() {
+    if (readat(filepos_ - 4, deltaraw_, 4) != 4)
         memset(deltaraw_, 0, sizeof deltaraw_);
-    return 1;
 }
 
-int Dumper::rawevent(int status, int32_t length, const uint8_t* data) {
-    // The reader goes on at the track's declared end, so the bytes of an event that runs
-    // past it are read again as the next chunk's: no line can say that.
+void Dumper::checkevent(int status, int32_t length, const uint8_t* data) {
+    // No line can say that an event's bytes were read again as the next chunk's.
     if (filepos_ > chunkend_) {
         setfault(curtrack_, eventpos_, "event runs past the end of its track");
         throw DumpStop();
@@ -222,23 +245,6 @@ int Dumper::rawevent(int status, int32_t length, const uint8_t* data) {
         setfault(curtrack_, eventpos_, "unexpected end of file");
         throw DumpStop();
     }
-    tick_ += delta_;
-    DumpEvent e;
-    e.track = curtrack_;
-    e.tick = tick_;
-    e.delta = delta_;
-    e.deltabytes = deltabytes_;
-    memcpy(e.deltaraw, deltaraw_, sizeof e.deltaraw);
-    e.status = status;
-    e.length = length;
-    e.data = data;
-    // A channel message whose bytes are only its data continued the running status.
-    e.running = status < 0xF0 && filepos_ - eventpos_ == length;
-    e.follows = laststatus_ == status;
-    e.lenbytes = status == 0xFF ? varlenbytes_ : 0;
-    laststatus_ = (int16_t)(status < 0xF0 ? status : -1);
-    form_.event(e);
-    return 1;
 }
 
 void Dumper::setfault(int track, int32_t pos, const char* text) {
@@ -246,7 +252,7 @@ void Dumper::setfault(int track, int32_t pos, const char* text) {
     faulttrack_ = track;
     faultpos_ = pos;
     snprintf(fault_, sizeof fault_, "%s", text);
-    form_.fault(track, pos, text);
+    form_->fault(track, pos, text);
 }
 
 // The plain reader skips the data of an end of track and takes three bytes of a tempo,
@@ -270,7 +276,7 @@ int Dumper::warning(const char* message) {
     if (readat(eventpos_, head, 8) != 8)
         return 1;
     uint32_t length = (uint32_t)head[4] << 24 | (uint32_t)head[5] << 16 | head[6] << 8 | head[7];
-    form_.chunk(head, length);
+    form_->chunk(head, length);
     copybytes("chunkdata", (int64_t)eventpos_ + 8, (int64_t)eventpos_ + 8 + length);
     return 1;
 }
@@ -282,9 +288,11 @@ int Dumper::progress(int percent) {
 }
 
 int rundump(FILE* in, const char* output) {
-    TextOut out;
-    std::unique_ptr<DumpForm> form(csvform ? newcsvform(out) : newtextform(out));
-    Dumper dumper(inputname, in, *form);
+    std::unique_ptr<TextOut> text(new TextOut);
+    TextOut& out = *text;
+    std::unique_ptr<Dumper> bound =
+        csvform ? newcsvdumper(inputname, in, out) : newtextdumper(inputname, in, out);
+    Dumper& dumper = *bound;
     if (dumper.getfile() == nullptr) {
         showlabel(stderr);
         perror(inputname);
@@ -298,7 +306,7 @@ int rundump(FILE* in, const char* output) {
         fprintf(stderr, "%s: output file is the input file\n", output);
         return 1;
     }
-    FILE* f = tostdout ? stdout : fopen(output, "w");
+    FILE* f = tostdout ? stdout : opentextoutput(output);
     if (f == nullptr) {
         showlabel(stderr);
         perror(output);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "tool/common/output.h"
 #include "tool/common/run.h"
@@ -16,14 +17,33 @@ extern const ToolCommand dumpcommand;
 extern int csvform;
 
 // Lines into a stream through a buffer of its own, formatted by hand: a dump writes tens
-// of bytes per event, and a printf() per field would cost more than the reading.
+// of bytes per event, and a printf() per field would cost more than the reading. A whole
+// line of an event is written in place: room() gives the place, commit() takes what was
+// written there. The buffer goes to the stream's descriptor in blocks of SIZE bytes.
 class TextOut {
 public:
+    // The most room() gives at once.
+    static constexpr size_t MAXROOM = 256;
+    // A dump of 152 MB into a file takes 0.14 s through blocks of 64 KiB and 0.12 s through
+    // blocks of 256 KiB, the system's part of it falling from 0.08 s to 0.06 s; larger ones
+    // gain little more and take memory past the 4 MiB a run may use. Too large for the stack:
+    // a TextOut is made on the heap.
+    static constexpr size_t SIZE = 256 * 1024;
+
     explicit TextOut(FILE* f = nullptr) : f_(f) {}
     void setfile(FILE* f) { f_ = f; }
     ~TextOut() { flush(); }
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
+
+    // A place for n bytes, n at most MAXROOM, after what the buffer holds.
+    char* room(size_t n) {
+        if (len_ + n > sizeof buf_)
+            flush();
+        return buf_ + len_;
+    }
+    // Takes the bytes written at what room() returned, up to end.
+    void commit(const char* end) { len_ = (size_t)(end - buf_); }
 
     void put(char c) {
         if (len_ == sizeof buf_)
@@ -42,7 +62,7 @@ public:
         memcpy(buf_ + len_, text, n);
         len_ += n;
     }
-    void number(uint64_t value);
+    void number(uint64_t value) { commit(decimal(room(20), value)); }
     void signednumber(int64_t value);
     // Two upper-case hexadecimal digits per byte, without separators; "-" for none.
     void hex(const uint8_t* data, int32_t len);
@@ -53,12 +73,92 @@ public:
     // Whether every write reached the stream.
     int ok() const { return !failed_; }
 
+    // value in decimal at p, which has room for its 20 digits; returns the end.
+    static char* decimal(char* p, uint64_t value);
+
 private:
     FILE* f_;
-    char buf_[64 * 1024];
+    char buf_[SIZE];
     void write(const char* text, size_t n);
     size_t len_ = 0;
     uint8_t failed_ = 0;
+};
+
+// The digits of value at p after a blank; returns the end.
+inline char* blankdecimal(char* p, uint64_t value) {
+    *p = ' ';
+    return TextOut::decimal(p + 1, value);
+}
+
+// The head of an event's line: the track's number and a time, each with the separator
+// after it, kept from the line before, since many lines share a time.
+class LineHead {
+public:
+    // The most bytes a head takes: five digits of a track, twenty of a time, separators.
+    static constexpr size_t SIZE = 32;
+
+    // Each separator is at most two characters.
+    LineHead(const char* aftertrack, const char* aftertick) {
+        setseparator(aftertrack_, aftertrack);
+        setseparator(aftertick_, aftertick);
+    }
+    // The head of the lines of track, at time 0.
+    void settrack(int track) {
+        tracklen_ = (uint8_t)(after(TextOut::decimal(text_, (uint64_t)track), aftertrack_) - text_);
+        settick(0);
+    }
+    // The head at p for tick, SIZE bytes written; returns its end.
+    char* put(char* p, uint64_t tick) {
+        if (tick != tick_)
+            settick(tick);
+        memcpy(p, text_, SIZE);
+        return p + len_;
+    }
+
+private:
+    char aftertrack_[3] = {};  // two characters and their count
+    char aftertick_[3] = {};
+    char text_[SIZE] = {};
+    uint8_t tracklen_ = 0;
+    uint8_t len_ = 0;
+    uint64_t tick_ = 0;
+
+    void settick(uint64_t tick) {
+        tick_ = tick;
+        len_ = (uint8_t)(after(TextOut::decimal(text_ + tracklen_, tick), aftertick_) - text_);
+    }
+    static void setseparator(char* to, const char* separator) {
+        size_t n = strlen(separator);
+        SEQFILE_REQUIRE(n <= 2);
+        memcpy(to, separator, n);
+        to[2] = (char)n;
+    }
+    static char* after(char* p, const char* separator) {
+        memcpy(p, separator, 2);
+        return p + separator[2];
+    }
+};
+
+// A field of a channel message as it is written, its separator first, in a slot of fixed
+// size: a line is put together from whole slots, each copied at once and counted by its
+// length.
+template <int SIZE>
+struct Slot {
+    char text[SIZE];
+    uint8_t len;
+
+    void set(const char* separator, const char* s) {
+        size_t a = strlen(separator), n = strlen(s);
+        SEQFILE_REQUIRE(a + n <= SIZE);
+        memset(text, 0, sizeof text);
+        memcpy(text, separator, a);
+        memcpy(text + a, s, n);
+        len = (uint8_t)(a + n);
+    }
+    char* put(char* p) const {
+        memcpy(p, text, SIZE);
+        return p + len;
+    }
 };
 
 // What the reader tells of one event, with the facts its callbacks leave to the position:
@@ -77,7 +177,14 @@ struct DumpEvent {
     uint8_t lenbytes;     // a meta event's length field, in bytes
 };
 
-// One of the two forms: the items of the file as the dumper meets them.
+// The bytes of value as the shortest variable-length quantity.
+inline int varlensize(uint32_t value) {
+    return 1 + (value >= 1u << 7) + (value >= 1u << 14) + (value >= 1u << 21);
+}
+
+// One of the two forms: the items of the file as the dumper meets them. Each form's
+// event(const DumpEvent&) is its own, called by its dumper (FormDumper) without the
+// virtual table.
 class DumpForm {
 public:
     explicit DumpForm(TextOut& out) : out_(out) {}
@@ -89,7 +196,6 @@ public:
     virtual void bytes(const char* item, const uint8_t* data, int32_t len) = 0;
     virtual void chunk(const uint8_t* type, uint32_t length) = 0;
     virtual void trackstart(int track) = 0;
-    virtual void event(const DumpEvent& e) = 0;
     virtual void trackend(int track, uint64_t tick) = 0;
     virtual void endoffile() = 0;
     virtual void fault(int track, int32_t pos, const char* text) = 0;
@@ -98,14 +204,13 @@ protected:
     TextOut& out_;
 };
 
-DumpForm* newtextform(TextOut& out);
-DumpForm* newcsvform(TextOut& out);
-
 // The reader of a dump: every event comes raw, so that each byte of it can be written as it
-// stands; a fault ends the dump with its line.
+// stands; a fault ends the dump with its line. It is bound (SmfBound), its runs keeping the
+// positions (RUNPOSITIONS) from which each event's facts are told.
 class Dumper : public SmfReader {
 public:
-    Dumper(const char* name, FILE* f, DumpForm& form);
+    static constexpr bool RUNPOSITIONS = true;
+
     ~Dumper() override;
 
     // Writes the whole input to the form; 1 when it was read without a fault, 0 after the
@@ -116,8 +221,21 @@ public:
     int header(int format, int ntracks, int division) override;
     int trackstart(int track, uint32_t length, int channel) override;
     int trackend(int track) override;
-    int deltatime(uint32_t ticks) override;
-    int rawevent(int status, int32_t length, const uint8_t* data) override;
+    // The delta's bytes are gone from the window by the next callback: varlenbytes_ counts
+    // them, and the four of a long one are read back, since their value does not say whether
+    // the last has its high bit set.
+    int deltatime(uint32_t ticks) override {
+        delta_ = ticks;
+        deltabytes_ = varlenbytes_;
+        if (deltabytes_ == 4)
+            readdelta();
+        return 1;
+    }
+    // Whether the delta stands in its shortest form, which a line need not mark: one byte, or
+    // two or three whose first holds some of the value.
+    bool plaindelta() const {
+        return deltabytes_ == 1 || (deltabytes_ < 4 && delta_ >> (7 * deltabytes_ - 7) != 0);
+    }
     int error(const char* message) override;
     int warning(const char* message) override;
     int progress(int percent) override;
@@ -127,8 +245,44 @@ public:
     // The fault's text, empty when there was none.
     const char* getfault() const { return fault_; }
 
+protected:
+    Dumper(const char* name, FILE* f);
+    void setform(DumpForm* form) { form_ = form; }
+
+    // The facts of the event that rawevent() was given, with tick_ moved to its time; an
+    // event that no line can say ends the dump at its fault instead.
+    void facts(DumpEvent& e, int status, int32_t length, const uint8_t* data) {
+        // The reader goes on at the track's declared end, so the bytes of an event that
+        // runs past it are read again as the next chunk's.
+        if (filepos_ > chunkend_ || status == 0xFF)
+            checkevent(status, length, data);
+        tick_ += delta_;
+        e.track = curtrack_;
+        e.tick = tick_;
+        e.delta = delta_;
+        e.deltabytes = deltabytes_;
+        memcpy(e.deltaraw, deltaraw_, sizeof e.deltaraw);
+        e.status = status;
+        e.length = length;
+        e.data = data;
+        // A channel message whose bytes are only its data continued the running status.
+        e.running = status < 0xF0 && filepos_ - eventpos_ == length;
+        e.follows = laststatus_ == status;
+        e.lenbytes = status == 0xFF ? varlenbytes_ : 0;
+        laststatus_ = (int16_t)(status < 0xF0 ? status : -1);
+    }
+    // facts() of a channel message in its track: tick_ moved, and its running and follows.
+    void step(int status, int32_t length, uint8_t& running, uint8_t& follows) {
+        tick_ += delta_;
+        running = filepos_ - eventpos_ == length;
+        follows = laststatus_ == status;
+        laststatus_ = (int16_t)status;
+    }
+    uint64_t gettick() const { return tick_; }
+    int64_t getchunkend() const { return chunkend_; }
+
 private:
-    DumpForm& form_;
+    DumpForm* form_ = nullptr;
     int32_t headerpos_ = -1;
     int64_t chunkend_ = 0;  // the end of the track being read
     uint8_t intrack_ = 0;
@@ -144,7 +298,47 @@ private:
     // The input's bytes from pos to end, in items of HEXLINE bytes.
     void copybytes(const char* item, int64_t pos, int64_t end);
     void setfault(int track, int32_t pos, const char* text);
+    void readdelta();
+    // The faults of an event that facts() looks for: one past its track's end, a tempo
+    // whose three bytes the input does not hold.
+    void checkevent(int status, int32_t length, const uint8_t* data);
 };
+
+// A dumper of one form, whose event() the compiler writes into the bound reader's loop.
+template <class Form>
+class FormDumper : public Dumper {
+public:
+    FormDumper(const char* name, FILE* f, TextOut& out) : Dumper(name, f), form_(out) {
+        setform(&form_);
+    }
+    // The common event, a channel message in its track with its delta in the shortest form,
+    // goes straight to the form's message() when the form takes its data bytes; any other
+    // event is told with all its facts.
+    int rawevent(int status, int32_t length, const uint8_t* data) override {
+        if (status < 0xF0 && filepos_ <= getchunkend() && Form::plain(length, data) &&
+            (plaindelta() || !Form::DELTAS)) {
+            uint8_t running, follows;
+            step(status, length, running, follows);
+            form_.message(gettick(), status, data, running, follows);
+        } else {
+            anyevent(status, length, data);
+        }
+        return 1;
+    }
+
+private:
+    Form form_;
+
+    [[gnu::noinline]] void anyevent(int status, int32_t length, const uint8_t* data) {
+        DumpEvent e;
+        facts(e, status, length, data);
+        form_.event(e);
+    }
+};
+
+// The bound dumper of each form, on the input name or f, writing to out.
+std::unique_ptr<Dumper> newtextdumper(const char* name, FILE* f, TextOut& out);
+std::unique_ptr<Dumper> newcsvdumper(const char* name, FILE* f, TextOut& out);
 
 // Runs dumpseq on inputname, read from in unless in is null, into output ("-": standard
 // output). Returns the exit status: 1 when the input could not be opened or read without a

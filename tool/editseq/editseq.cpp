@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
 
 EditArgs editargs;
@@ -90,6 +91,7 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       started_(0),
       ended_(0),
       settled_(0),
+      plain_(0),
       cutting_(0),
       needtempo_(0),
       anyoutput_(0),
@@ -99,8 +101,7 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       to_(NEVER),
       base_(0),
       lost_(0),
-      outcomes_(),
-      counted_(0) {
+      outcomes_() {
     for (int c = 0; c < 16; c++) {
         bool drums = c == 9 && !editoptions.transposedrums;
         shift_[c] = (int8_t)(drums ? 0 : editoptions.transpose);
@@ -265,9 +266,15 @@ bool Editor::resolvetrack(int track, Range& range) {
 }
 
 int Editor::header(int format, int ntracks, int division) {
-    if (refusetrackcount(ntracks, MAXTRACKS, "editseq takes"))
+    // No header's count passes 65535: only a count of 0 is refused.
+    if (refusetrackcount(ntracks, 65535, nullptr))
         return refuse();
-    counted_ = 1;
+    outcomes_.reset(new (std::nothrow) Outcome[ntracks]());
+    if (outcomes_ == nullptr) {
+        showlabel(stderr);
+        fputs("out of memory\n", stderr);
+        return refuse();
+    }
     if (!checkfile(ntracks, division) || !resolve())
         return refuse();
     SmfWriter* out = createoutput(getfile(), outname_);
@@ -304,6 +311,7 @@ void Editor::begintrack(int track) {
     started_ = 0;
     ended_ = 0;
     settled_ = 0;
+    plain_ = 0;
     chase_.clear();
     if (cutting_)
         notes_.clear();
@@ -327,7 +335,7 @@ int Editor::trackend(int) { return 1; }
 // chunk header looked for and not found.
 int Editor::error(const char* message) {
     int track = curtrack_;
-    if (!counted_ || track < 1 || track > ntracks_)
+    if (outcomes_ == nullptr || track < 1 || track > ntracks_)
         return 0;
     Outcome& o = outcomes_[track - 1];
     if (o.text[0] == 0) {
@@ -340,7 +348,8 @@ int Editor::error(const char* message) {
 }
 
 const Editor::Outcome* Editor::trackoutcome(int track) const {
-    return counted_ && track >= 1 && track <= ntracks_ ? &outcomes_[track - 1] : nullptr;
+    return outcomes_ != nullptr && track >= 1 && track <= ntracks_ ? &outcomes_[track - 1]
+                                                                   : nullptr;
 }
 
 // The track's end: at its last event, or at -to when that comes first, and never before
@@ -399,6 +408,7 @@ SmfWriter* Editor::unsettled() {
         strike();
     moveto(outtime(ticks_));
     settled_ = started_ && !notes_.pending() && !needtempo_;
+    plain_ = settled_ && !cutting_ && editoptions.tempo == 0;
     return getdest();
 }
 
@@ -549,9 +559,7 @@ int Editor::keysig(int sharps, int minor) {
     return 1;
 }
 
-int Editor::program(int channel, int program) {
-    if (!keeps(channel, DROPPROGRAM))
-        return 1;
+int Editor::timedprogram(int channel, int program) {
     int c = editoptions.map[channel];
     if (ticks_ < from_)
         chase_.program(c, program);
@@ -561,9 +569,7 @@ int Editor::program(int channel, int program) {
 }
 
 // All sound off and all notes off end the notes of their channel.
-int Editor::control(int channel, int controller, int value) {
-    if (!keeps(channel, DROPCONTROL))
-        return 1;
+int Editor::timedcontrol(int channel, int controller, int value) {
     int c = editoptions.map[channel];
     if (ticks_ < from_) {
         if (controller < 128)
@@ -578,10 +584,7 @@ int Editor::control(int channel, int controller, int value) {
     return 1;
 }
 
-int Editor::noteon(int channel, int note, int velocity) {
-    if (!keeps(channel, DROPNOTE))
-        return 1;
-    int n = pitch(channel, note);
+int Editor::timednoteon(int channel, int n, int velocity) {
     if (n < 0) {
         if (ticks_ >= from_ && ticks_ < to_)
             lost_++;
@@ -606,12 +609,7 @@ int Editor::noteon(int channel, int note, int velocity) {
 
 // A note-off at -from itself ends a note there, before it is struck again; one of a note
 // that does not sound in the output (after -nochase, or after the cut ended it) is left out.
-int Editor::noteoff(int channel, int note, int velocity) {
-    if (!keeps(channel, DROPNOTE))
-        return 1;
-    int n = pitch(channel, note);
-    if (n < 0)
-        return 1;
+int Editor::timednoteoff(int channel, int n, int velocity) {
     int c = editoptions.map[channel];
     bool table = cutting_ && n < 128;
     if (ticks_ < from_) {
@@ -628,9 +626,7 @@ int Editor::noteoff(int channel, int note, int velocity) {
     return 1;
 }
 
-int Editor::pitchbend(int channel, int value) {
-    if (!keeps(channel, DROPBEND))
-        return 1;
+int Editor::timedpitchbend(int channel, int value) {
     int c = editoptions.map[channel];
     if (ticks_ < from_)
         chase_.pitchbend(c, value);
@@ -639,20 +635,15 @@ int Editor::pitchbend(int channel, int value) {
     return 1;
 }
 
-int Editor::keypressure(int channel, int note, int pressure) {
-    if (!keeps(channel, DROPPRESSURE) || ticks_ < from_)
-        return 1;
-    int n = pitch(channel, note);
-    if (n < 0)
+int Editor::timedkeypressure(int channel, int n, int pressure) {
+    if (ticks_ < from_)
         return 1;
     if (SmfWriter* out = inrange())
         out->keypressure(editoptions.map[channel], n, pressure);
     return 1;
 }
 
-int Editor::chanpressure(int channel, int pressure) {
-    if (!keeps(channel, DROPPRESSURE))
-        return 1;
+int Editor::timedchanpressure(int channel, int pressure) {
     int c = editoptions.map[channel];
     if (ticks_ < from_)
         chase_.chanpressure(c, pressure);
@@ -676,7 +667,9 @@ int Editor::reset(uint8_t kind, void (SmfWriter::*write)()) {
     return 1;
 }
 
+// The callbacks keep the contract of a callback inside a run: they read ticks_ and the
+// fields that no event changes, and call no reading primitive.
 int runeditor(FILE* in, const char* output) {
-    Editor editor(inputname, output, in);
+    SmfBound<Editor> editor(inputname, output, in);
     return editor.convert();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "tool/common/salvage.h"
 #include "tool/common/timemap.h"
@@ -35,11 +36,11 @@ extern EditOptions editoptions;
 // A damaged input is salvaged as the merging tools salvage theirs: a track ends at its fault
 // with what was read, and the next track is read from its chunk's end when the chunk lies
 // inside the input; the output is completed, then the faults reported (conclude()).
+//
+// Memory: the fixed tables of the state and the notes, the tempo map's (see TimeMap), and an
+// outcome of sizeof(Outcome) bytes per track of the input, taken once its count is read.
 class Editor : public SalvagingReader<SMFDIRECT, SmfReader> {
 public:
-    // The most tracks it takes, each with its outcome kept here.
-    static constexpr int MAXTRACKS = 255;
-
     // Opens name itself unless f, a stream the caller opened and closes, is given, as the
     // other tools do. outname is kept, not copied.
     Editor(const char* name, const char* outname, FILE* f = nullptr);
@@ -54,10 +55,10 @@ public:
     // The header, the tracks from the first, each as its own reader would read it, and on
     // after a fault where the next track can be found; 1 when all of it was read.
     int run() override;
-    // Refuses, with its message and before any output exists, a track count of 0 or above
-    // 255 and the options that the input cannot take; then gathers the tempo map where the
-    // times need it, works out the range of each track, and creates the output with the
-    // input's format and division.
+    // Refuses, with its message and before any output exists, a track count of 0, an input
+    // whose tracks' outcomes find no memory, and the options that the input cannot take; then
+    // gathers the tempo map where the times need it, works out the range of each track, and
+    // creates the output with the input's format and division.
     int header(int format, int ntracks, int division) override;
     // Starts the output's track for a kept track: its range, and with -tempo its one tempo.
     int trackstart(int track, uint32_t length, int channel) override;
@@ -87,14 +88,74 @@ public:
     int timesig(int numerator, int denom, int clocks, int thirtyseconds) override;
     int tempo(uint32_t msperbeat) override;
     int keysig(int sharps, int minor) override;
-    int program(int channel, int program) override;
+    // The channel messages, inline, so that a bound run holds them. Once the start of the
+    // range is written in a track that is not cut, without -tempo (plain_), each is written
+    // at once at the reader's time; the others take the timed path, which places them by the
+    // range and keeps the state of the cut.
+    [[gnu::always_inline]] int program(int channel, int program) override {
+        if (!keeps(channel, DROPPROGRAM))
+            return 1;
+        if (!plain_)
+            return timedprogram(channel, program);
+        placed()->program(editoptions.map[channel], program);
+        return 1;
+    }
     // Every control change comes here (NOCONTROLSPLIT).
-    int control(int channel, int controller, int value) override;
-    int noteon(int channel, int note, int velocity) override;
-    int noteoff(int channel, int note, int velocity) override;
-    int pitchbend(int channel, int value) override;
-    int keypressure(int channel, int note, int pressure) override;
-    int chanpressure(int channel, int pressure) override;
+    [[gnu::always_inline]] int control(int channel, int controller, int value) override {
+        if (!keeps(channel, DROPCONTROL))
+            return 1;
+        if (!plain_)
+            return timedcontrol(channel, controller, value);
+        placed()->control(editoptions.map[channel], controller, value);
+        return 1;
+    }
+    [[gnu::always_inline]] int noteon(int channel, int note, int velocity) override {
+        if (!keeps(channel, DROPNOTE))
+            return 1;
+        int n = pitch(channel, note);
+        if (!plain_ || n < 0)
+            return timednoteon(channel, n, velocity);
+        placed()->noteon(editoptions.map[channel], n, this->velocity(velocity));
+        return 1;
+    }
+    [[gnu::always_inline]] int noteoff(int channel, int note, int velocity) override {
+        if (!keeps(channel, DROPNOTE))
+            return 1;
+        int n = pitch(channel, note);
+        if (n < 0)
+            return 1;
+        if (!plain_)
+            return timednoteoff(channel, n, velocity);
+        placed()->noteoff(editoptions.map[channel], n, velocity);
+        return 1;
+    }
+    [[gnu::always_inline]] int pitchbend(int channel, int value) override {
+        if (!keeps(channel, DROPBEND))
+            return 1;
+        if (!plain_)
+            return timedpitchbend(channel, value);
+        placed()->pitchbend(editoptions.map[channel], value);
+        return 1;
+    }
+    [[gnu::always_inline]] int keypressure(int channel, int note, int pressure) override {
+        if (!keeps(channel, DROPPRESSURE))
+            return 1;
+        int n = pitch(channel, note);
+        if (n < 0)
+            return 1;
+        if (!plain_)
+            return timedkeypressure(channel, n, pressure);
+        placed()->keypressure(editoptions.map[channel], n, pressure);
+        return 1;
+    }
+    [[gnu::always_inline]] int chanpressure(int channel, int pressure) override {
+        if (!keeps(channel, DROPPRESSURE))
+            return 1;
+        if (!plain_)
+            return timedchanpressure(channel, pressure);
+        placed()->chanpressure(editoptions.map[channel], pressure);
+        return 1;
+    }
     int songposition(int position) override {
         return other<&SmfWriter::songposition>(DROPSYSTEM, position);
     }
@@ -132,6 +193,7 @@ private:
     uint8_t started_;    // the state of the cut is written
     uint8_t ended_;      // -to is reached
     uint8_t settled_;    // the start of the range is written: see inrange()
+    uint8_t plain_;      // settled_, in a track that is not cut, without -tempo
     uint8_t cutting_;    // -from or -to given: the notes sounding are kept in notes_
     uint8_t needtempo_;  // -speed: a tempo at 0 is still to come in this output track
     uint8_t anyoutput_;  // an output track was started
@@ -144,9 +206,9 @@ private:
     uint64_t lost_;  // notes that -transpose took outside 0..127
     ChaseState chase_;
     NoteTable notes_;
-    // What became of each track, from the moment the count is accepted (counted_).
-    Outcome outcomes_[MAXTRACKS];
-    uint8_t counted_;
+    // What became of each track, one per track from the moment the count is accepted; null
+    // before.
+    std::unique_ptr<Outcome[]> outcomes_;
 
     int refuse();
     // An option that the input cannot take: its message, after the input's label.
@@ -197,6 +259,13 @@ private:
         // Once -to is reached, nothing more of the track is written.
         return ended_ ? nullptr : unsettled();
     }
+    // The writer at the reader's time, which is the output's in the plain case: from_ is 0
+    // and the ticks are not rescaled.
+    SmfWriter* placed() {
+        SmfWriter* out = getdest();
+        out->settime(ticks_);
+        return out;
+    }
     // inrange() from -to on, and while the start of the range is still to be written: the
     // state of the cut, the notes struck again, the tempo of -speed at 0.
     SmfWriter* unsettled();
@@ -223,6 +292,14 @@ private:
     bool keeps(int channel, uint32_t kind) const {
         return (keep_ >> channel & 1) && !(editoptions.drop & kind);
     }
+    // The channel messages when they are not plain_, kept, a note's pitch transposed (n).
+    int timedprogram(int channel, int program);
+    int timedcontrol(int channel, int controller, int value);
+    int timednoteon(int channel, int n, int velocity);
+    int timednoteoff(int channel, int n, int velocity);
+    int timedpitchbend(int channel, int value);
+    int timedkeypressure(int channel, int n, int pressure);
+    int timedchanpressure(int channel, int pressure);
 };
 
 // The ToolRun of editseq: an Editor on inputname, read from in unless in is null, into

@@ -19,8 +19,6 @@ void Inspector::inspect() {
     notes_.reset();
     play_.reset();
     setflags(RAWNOTES | RAWKEYPRESSURE | RAWCONTROL | RAWPROGRAM | RAWCHANPRESSURE | RAWPITCHBEND);
-    // Every count a header can hold, as the merger takes by default.
-    setmaxtracks(65535);
     int ok = run();
     if (sequential_ == 1)
         ok = readsequences();
@@ -428,7 +426,9 @@ void inspectfile(const char* name, FILE* in, Workspace& space, uint8_t load) {
         facts.addfault(0)->text = fault;
         return;
     }
-    Inspector inspector(name, in, facts, space.notes, load);
+    // The callbacks keep the contract of a callback inside a run: they read ticks_ and the
+    // fields that no event changes, and call no reading primitive.
+    SmfBound<Inspector> inspector(name, in, facts, space.notes, load);
     if (inspector.getfile() == nullptr) {
         facts.status = Facts::UNREADABLE;
         facts.addfault(0)->text = strerror(errno);

@@ -112,12 +112,16 @@ void TempoSplitter::passown() {
 }
 
 // Each entry stands no earlier than the writer's last event, since every entry before the
-// time of the track's last delta was written then.
+// time of the track's last delta was written then. Each kind has its length, which the
+// writer's one-step store then copies in a fixed move.
 void TempoSplitter::catchup() {
     SmfWriter* out = dest_;
     while (due()) {
         out->settime(nexttick_);
-        out->metaevent(next_->kind, next_->length, next_->data);
+        if (next_->kind == TimeMap::TEMPO)
+            out->metaevent(TimeMap::TEMPO, 3, next_->data);
+        else
+            out->metaevent(TimeMap::TIMESIG, 4, next_->data);
         advance();
     }
 }

@@ -6,19 +6,13 @@
 
 namespace {
 
-constexpr uint32_t MAXVARLEN = 0x0FFFFFFF;
+constexpr uint32_t MAXVARLEN = SmfBuilder::MAXVARLEN;
 constexpr int SYSEXWINDOW = WINDOWSIZE;  // the reader looks this far for a sysex's F7
 constexpr size_t MAXWAITING = 16;
 
 void putvarlen(std::vector<uint8_t>& out, uint32_t value) {
     uint8_t b[4];
-    int n = 1 + (value >= 1u << 7) + (value >= 1u << 14) + (value >= 1u << 21);
-    b[n - 1] = (uint8_t)(value & 0x7F);
-    for (int i = n - 2; i >= 0; i--) {
-        value >>= 7;
-        b[i] = (uint8_t)(0x80 | (value & 0x7F));
-    }
-    out.insert(out.end(), b, b + n);
+    out.insert(out.end(), b, b + SmfBuilder::varlen(b, value));
 }
 
 // Whether bytes are a variable-length quantity of value as the reader takes one: every byte
@@ -53,18 +47,18 @@ void SmfBuilder::outside(const char* item) {
 // An alien chunk's length, or the header's after the data past its six bytes, is known
 // when the next item comes.
 void SmfBuilder::endchunk() {
-    int32_t end = w_.getfilesize();
+    int32_t end = writer().getfilesize();
     if (chunkpos_ >= 0) {
-        w_.seek(chunkpos_ + 4);
-        w_.putlong((uint32_t)(end - chunkpos_ - 8));
+        writer().seek(chunkpos_ + 4);
+        writer().putlong((uint32_t)(end - chunkpos_ - 8));
         chunkpos_ = -1;
     }
     if (headeropen_) {
-        w_.seek(headerpos_ + 4);
-        w_.putlong((uint32_t)(end - headerpos_ - 8));
+        writer().seek(headerpos_ + 4);
+        writer().putlong((uint32_t)(end - headerpos_ - 8));
         headeropen_ = 0;
     }
-    w_.seek(end);
+    writer().seek(end);
 }
 
 void SmfBuilder::lead(const std::vector<uint8_t>& bytes) {
@@ -80,13 +74,13 @@ void SmfBuilder::lead(const std::vector<uint8_t>& bytes) {
     taillen_ = (int)std::min<size_t>(3, all.size());
     for (int i = 0; i < taillen_; i++)
         tail_[i] = all[all.size() - (size_t)taillen_ + (size_t)i];
-    w_.putbytes((int32_t)bytes.size(), bytes.data());
+    writer().putbytes((int32_t)bytes.size(), bytes.data());
 }
 
 void SmfBuilder::header(int format, int division) {
     if (headerpos_ >= 0)
         lines_.fail("a second header");
-    headerpos_ = w_.getfilesize();
+    headerpos_ = writer().getfilesize();
     headeropen_ = 1;
     const uint8_t head[14] = {'M',
                               'T',
@@ -102,13 +96,13 @@ void SmfBuilder::header(int format, int division) {
                               0,
                               (uint8_t)(division >> 8),
                               (uint8_t)division};
-    w_.putbytes(14, head);
+    writer().putbytes(14, head);
 }
 
 void SmfBuilder::headerdata(const std::vector<uint8_t>& bytes) {
     if (!headeropen_)
         lines_.fail("headerdata away from the header");
-    w_.putbytes((int32_t)bytes.size(), bytes.data());
+    writer().putbytes((int32_t)bytes.size(), bytes.data());
 }
 
 void SmfBuilder::chunk(const uint8_t* type) {
@@ -119,15 +113,15 @@ void SmfBuilder::chunk(const uint8_t* type) {
         if (type[i] < 0x20 || type[i] > 0x7E)
             lines_.fail("chunk type of other than four printable characters");
     }
-    chunkpos_ = w_.getfilesize();
-    w_.putbytes(4, type);
-    w_.putlong(0);
+    chunkpos_ = writer().getfilesize();
+    writer().putbytes(4, type);
+    writer().putlong(0);
 }
 
 void SmfBuilder::chunkdata(const std::vector<uint8_t>& bytes) {
     if (chunkpos_ < 0)
         lines_.fail("chunkdata outside a chunk");
-    w_.putbytes((int32_t)bytes.size(), bytes.data());
+    writer().putbytes((int32_t)bytes.size(), bytes.data());
 }
 
 void SmfBuilder::trailing(const std::vector<uint8_t>& bytes) {
@@ -135,7 +129,7 @@ void SmfBuilder::trailing(const std::vector<uint8_t>& bytes) {
         outside("trailing");
         trailing_ = 1;
     }
-    w_.putbytes((int32_t)bytes.size(), bytes.data());
+    writer().putbytes((int32_t)bytes.size(), bytes.data());
 }
 
 void SmfBuilder::trackstart() {
@@ -148,14 +142,14 @@ void SmfBuilder::trackstart() {
     running_ = -1;
     last_ = -1;
     omit_ = 1;
-    w_.trackstart();
+    writer().trackstart();
 }
 
 void SmfBuilder::trackend() {
     settle(1);
     intrack_ = 0;
-    w_.trackend();
-    w_.seek(w_.getfilesize());
+    writer().trackend();
+    writer().seek(writer().getfilesize());
 }
 
 void SmfBuilder::finish() {
@@ -164,16 +158,16 @@ void SmfBuilder::finish() {
     if (headerpos_ < 0)
         lines_.fail("no header");
     endchunk();
-    if (needsize_ > w_.getfilesize()) {
+    if (needsize_ > writer().getfilesize()) {
         TextError e{needline_,
                     "tempo event of fewer than three bytes at the end of the file, "
                     "where the reader takes three"};
         throw e;
     }
-    int32_t end = w_.getfilesize();
-    w_.seek(headerpos_ + 10);
-    w_.putword(tracks_);
-    w_.seek(end);
+    int32_t end = writer().getfilesize();
+    writer().seek(headerpos_ + 10);
+    writer().putword(tracks_);
+    writer().seek(end);
 }
 
 // The shortest form unless the given bytes are the delta's own.
@@ -195,29 +189,18 @@ void SmfBuilder::delta(uint64_t tick, const std::vector<uint8_t>* given) {
         putvarlen(ev_, d);
 }
 
-void SmfBuilder::message(uint64_t tick, const std::vector<uint8_t>* given, uint8_t status,
-                         const uint8_t* data, int running, int keepstatus) {
+void SmfBuilder::anymessage(uint64_t tick, const std::vector<uint8_t>* given, uint8_t status,
+                            const uint8_t* data, int running, int keepstatus) {
     delta(tick, given);
-    int count = (status & 0xE0) == 0xC0 ? 1 : 2;
-    // The reader continues its running status at a data byte below 0x80. After a channel
-    // message of the same status the track's way holds until a mark changes it.
-    int can = running_ == status && data[0] < 0x80;
-    int omit;
-    if (can && last_ == status) {
-        if (keepstatus)
-            omit_ = 0;
-        else if (running)
-            omit_ = 1;
-        omit = omit_;
-    } else {
-        omit = can && running && !keepstatus;
-    }
-    if (!omit)
+    if (!leaveout(status, data[0], running, keepstatus))
         ev_.push_back(status);
-    ev_.insert(ev_.end(), data, data + count);
-    running_ = status;
-    last_ = status;
+    ev_.insert(ev_.end(), data, data + ((status & 0xE0) == 0xC0 ? 1 : 2));
     emit();
+}
+
+void SmfBuilder::sync() {
+    w_.putbytes(pendlen_, pend_);
+    pendlen_ = 0;
 }
 
 void SmfBuilder::system(uint64_t tick, const std::vector<uint8_t>* given, uint8_t status,
@@ -243,7 +226,7 @@ void SmfBuilder::meta(uint64_t tick, const std::vector<uint8_t>* given, uint8_t 
         putvarlen(ev_, len);
     // The reader takes a tempo's three bytes whatever the length says: they must be there.
     if (type == 0x51 && len < 3) {
-        int64_t need = (int64_t)w_.getfilesize() + (int64_t)ev_.size() + 3;
+        int64_t need = (int64_t)writer().getfilesize() + (int64_t)ev_.size() + 3;
         if (need > needsize_) {
             needsize_ = need;
             needline_ = lines_.getline();
@@ -279,7 +262,7 @@ void SmfBuilder::counted(uint64_t tick, const std::vector<uint8_t>* given, uint8
             lines_.fail("sysex without a count or bytes");
         Framing f;
         f.line = lines_.getline();
-        f.start = (int64_t)w_.getfilesize() + (int64_t)at + 1;
+        f.start = (int64_t)writer().getfilesize() + (int64_t)at + 1;
         f.d.assign(ev_.begin() + (long)at + 1, ev_.end());
         f.afterlen = 0;
         f.atlast = -1;
@@ -310,7 +293,7 @@ void SmfBuilder::counted(uint64_t tick, const std::vector<uint8_t>* given, uint8
 }
 
 void SmfBuilder::emit() {
-    int64_t pos = w_.getfilesize();
+    int64_t pos = writer().getfilesize();
     for (Framing& f : waiting_) {
         for (size_t i = 0; i < ev_.size(); i++) {
             int64_t off = pos + (int64_t)i - f.start;
@@ -321,13 +304,13 @@ void SmfBuilder::emit() {
                 f.atlast = ev_[i];
         }
     }
-    w_.putbytes((int32_t)ev_.size(), ev_.data());
+    writer().putbytes((int32_t)ev_.size(), ev_.data());
     if (!waiting_.empty())
         settle(0);
 }
 
 void SmfBuilder::settle(int final) {
-    int64_t end = w_.getfilesize();
+    int64_t end = writer().getfilesize();
     for (size_t i = 0; i < waiting_.size();) {
         const Framing& f = waiting_[i];
         int v = frame(f, end - f.start, final);

@@ -28,19 +28,53 @@ const ToolCommand undumpcommand = {
 
 TextLines::~TextLines() { free(buf_); }
 
-int TextLines::next() {
-    ssize_t len = ::getline(&buf_, &cap_, f_);
-    if (len < 0)
-        return 0;
-    line_++;
-    read_ += len;
-    if (len > 0 && buf_[len - 1] == '\n')
-        len--;
-    if (len > 0 && buf_[len - 1] == '\r')
-        len--;
-    p_ = buf_;
-    end_ = buf_ + len;
-    return 1;
+int TextLines::nextblock() {
+    for (;;) {
+        char* from = buf_ + pos_;
+        char* end = len_ > pos_ ? (char*)memchr(from, '\n', len_ - pos_) : nullptr;
+        if (end != nullptr) {
+            pos_ = (size_t)(end + 1 - buf_);
+            setline(from, end);
+            return 1;
+        }
+        if (eof_) {
+            if (pos_ == len_)
+                return 0;
+            // The last line, without its line feed: the slack after it takes one.
+            end = buf_ + len_;
+            *end = '\n';
+            pos_ = len_;
+            setline(from, end);
+            return 1;
+        }
+        refill();
+    }
+}
+
+// The buffer holds BLOCK bytes, or twice as many as the longest line so far, and SLACK after
+// them, zeros but for the line feed of a last line without one. Each read takes whole pages
+// of the stream, which it then reads in one system call.
+void TextLines::refill() {
+    size_t keep = len_ - pos_;
+    if (keep > 0 && pos_ > 0)
+        memmove(buf_, buf_ + pos_, keep);
+    pos_ = 0;
+    len_ = keep;
+    size_t size = cap_ > 0 ? cap_ - SLACK : 0;
+    if (size < BLOCK || len_ > size / 2) {
+        size = size < BLOCK ? BLOCK : 2 * size;
+        char* grown = (char*)realloc(buf_, size + SLACK);
+        if (grown == nullptr)
+            throw TextError{line_ + 1, "a line longer than memory holds"};
+        buf_ = grown;
+        cap_ = size + SLACK;
+    }
+    size_t got = fread(buf_ + len_, 1, (size - len_) & ~(size_t)4095, f_);
+    // A failed read ends the text, as its end does.
+    if (got == 0)
+        eof_ = 1;
+    len_ += got;
+    memset(buf_ + len_, 0, SLACK);
 }
 
 int TextLines::field(const char*& start, size_t& len) {
@@ -274,6 +308,7 @@ public:
         for (int n = 0; n < 128; n++) {
             snprintf(notebuf_[n], sizeof notebuf_[n], "%s", notename(n));
             notes_[n] = notebuf_[n];
+            notelens_[n] = (uint8_t)strlen(notebuf_[n]);
         }
     }
     void read();
@@ -289,9 +324,174 @@ private:
     std::vector<uint8_t> data_;
     Marks marks_;
 
+    // The open track's number and a blank, as its plain lines start: their first eight bytes,
+    // masked, are prefixword_.
+    size_t prefixlen_ = 0;
+    uint64_t prefixword_ = 0;
+    uint64_t prefixmask_ = 0;
+    uint8_t notelens_[128];
+
     void event(uint64_t tick);
     void meta(uint64_t tick, View name);
+    int quickline();
+    void setprefix(long track) {
+        char text[8] = {}, mask[8] = {};
+        prefixlen_ = (size_t)snprintf(text, sizeof text, "%ld ", track);
+        memset(mask, 0xFF, prefixlen_);
+        memcpy(&prefixword_, text, sizeof prefixword_);
+        memcpy(&prefixmask_, mask, sizeof prefixmask_);
+    }
 };
+
+// The eight bytes at p, the first the lowest, on any machine.
+inline uint64_t loadword(const char* p) {
+    uint64_t word;
+    memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// The count of decimal digits that start the eight bytes of word, the first the lowest, each
+// made its value 0 to 9 in digits. A byte is a digit when taking 0x30 from it leaves 0 to 9;
+// a borrow from a byte below 0x30 reaches only the bytes after it, and the first byte that
+// is no digit still shows as none, so its high bit after adding 0x76 stops the count.
+inline int digitcount(uint64_t word, uint64_t& digits) {
+    digits = word - 0x3030303030303030u;
+    uint64_t stops = (digits + 0x7676767676767676u) | digits;
+    stops &= 0x8080808080808080u;
+    return stops == 0 ? 8 : __builtin_ctzll(stops) / 8;
+}
+
+// The value of n digits, 1 to 8, as digitcount() leaves them: moved to the top, so that
+// the bytes below are leading zeros, then combined in pairs, fours and eights; one or two,
+// the most of a line's numbers, directly.
+inline uint64_t digitvalue(uint64_t digits, int n) {
+    if (n <= 2)
+        return n == 1 ? (digits & 0xFF) : (digits & 0xFF) * 10 + (digits >> 8 & 0xFF);
+    digits <<= 8 * (8 - n);
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+}
+
+// Up to most digits at p, at most 16, and the byte after them, which must be after; p moves
+// past it. The line's SLACK bytes let eight bytes be looked at anywhere in it, and the byte
+// at its end is no digit, so no number runs past it.
+[[gnu::always_inline]] inline bool quicknumber(const char*& p, uint64_t& value, int most,
+                                               char after) {
+    uint64_t digits;
+    int n = digitcount(loadword(p), digits);
+    if (n == 0 || n > most)
+        return false;
+    uint64_t v = digitvalue(digits, n);
+    if (n == 8) {
+        int more = digitcount(loadword(p + 8), digits);
+        if (more > 0) {
+            static const uint64_t POWERS[9] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+            v = v * POWERS[more] + digitvalue(digits, more);
+            n += more;
+        }
+        if (n > most)
+            return false;
+    }
+    if (p[n] != after)
+        return false;
+    value = v;
+    p += n + 1;
+    return true;
+}
+
+// Whether the line from p to end starts with text and holds a byte more: the length is a
+// constant where it is called, so that the comparison is a load or two.
+template <size_t N>
+inline bool startswith(const char* p, const char* end, const char (&text)[N]) {
+    return end - p >= (ptrdiff_t)N && memcmp(p, text, N - 1) == 0;
+}
+
+// The line of a channel message in the open track as dumpseq writes it, each field after a
+// single blank and without marks: read in one pass and written, 1. Any other line, this
+// form with a field out of range, another spelling of a number or a mark among them, is
+// left to the general reading, which takes it from its start: 0.
+int TextReader::quickline() {
+    const char* p = lines_.getstart();
+    const char* const end = lines_.getend();
+    // The shortest such line holds the prefix, a tick, a name of seven characters, a
+    // channel and a value, each after its blank, and no line's end comes before that.
+    uint64_t head;
+    if ((size_t)(end - p) < prefixlen_ + 14)
+        return 0;
+    memcpy(&head, p, sizeof head);
+    if ((head & prefixmask_) != prefixword_)
+        return 0;
+    p += prefixlen_;
+    uint64_t tick;
+    if (!quicknumber(p, tick, 16, ' '))
+        return 0;
+    int kind;
+    // Each name with its blank, the line holding more after it.
+    if (startswith(p, end, "note-on ")) {
+        kind = 1;
+        p += 8;
+    } else if (startswith(p, end, "note-off ")) {
+        kind = 0;
+        p += 9;
+    } else if (startswith(p, end, "control ")) {
+        kind = 3;
+        p += 8;
+    } else if (startswith(p, end, "pitch-bend ")) {
+        kind = 6;
+        p += 11;
+    } else if (startswith(p, end, "program ")) {
+        kind = 4;
+        p += 8;
+    } else if (startswith(p, end, "channel-pressure ")) {
+        kind = 5;
+        p += 17;
+    } else if (startswith(p, end, "key-pressure ")) {
+        kind = 2;
+        p += 13;
+    } else {
+        return 0;
+    }
+    uint64_t channel, a = 0, b = 0;
+    if (!quicknumber(p, channel, 2, ' ') || channel < 1 || channel > 16)
+        return 0;
+    if (kind <= 2) {
+        if (!quicknumber(p, a, 3, ' ') || a > 127)
+            return 0;
+        // The name, two to four characters, and its blank, the line holding more after it.
+        size_t len = notelens_[a];
+        if ((size_t)(end - p) < len + 2 || p[len] != ' ')
+            return 0;
+        const char* name = notes_[a];
+        if (len == 2   ? memcmp(p, name, 2) != 0
+            : len == 3 ? memcmp(p, name, 3) != 0
+                       : memcmp(p, name, 4) != 0)
+            return 0;
+        p += len + 1;
+        if (!quicknumber(p, b, 3, *end) || b > 127)
+            return 0;
+    } else if (kind == 3) {
+        if (!quicknumber(p, a, 3, ' ') || a > 127 || !quicknumber(p, b, 3, *end) || b > 127)
+            return 0;
+    } else if (kind == 6) {
+        uint64_t v;
+        if (!quicknumber(p, v, 5, *end) || v > 16383)
+            return 0;
+        a = v & 0x7F;
+        b = v >> 7;
+    } else if (!quicknumber(p, a, 3, *end) || a > 127) {
+        return 0;
+    }
+    if (p != end + 1)
+        return 0;
+    const uint8_t d[2] = {(uint8_t)a, (uint8_t)b};
+    b_.message(tick, nullptr, (uint8_t)(0x80 + kind * 16 + channel - 1), d, 0, 0);
+    return 1;
+}
 
 void TextReader::read() {
     if (!lines_.next())
@@ -306,6 +506,8 @@ void TextReader::read() {
     }
     View first;
     while (lines_.next()) {
+        if (track_ != 0 && quickline())
+            continue;
         if (!in_.more(first))
             continue;  // a blank line or a comment
         if (first[0] >= '0' && first[0] <= '9') {
@@ -321,6 +523,7 @@ void TextReader::read() {
                 b_.trackstart();
                 track_ = track;
                 lasttrack_ = track;
+                setprefix(track);
             } else if (what == "end") {
                 in_.end();
                 if (track != track_)

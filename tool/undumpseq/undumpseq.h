@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,24 +25,38 @@ struct TextError {
 
 // The text's lines, one at a time, and the fields of the current one: a field is a run of
 // characters without blanks, or a quoted string, and "#" at the start of a field begins a
-// comment that runs to the end of the line. Memory holds the longest line.
+// comment that runs to the end of the line. The text is read in blocks of BLOCK bytes into
+// a buffer where each line is found in place; the buffer grows to hold the longest line.
 class TextLines {
 public:
+    static constexpr size_t BLOCK = 64 * 1024;
+
     explicit TextLines(FILE* f) : f_(f) {}
     ~TextLines();
     TextLines(const TextLines&) = delete;
     TextLines& operator=(const TextLines&) = delete;
 
-    // The next line; 0 at the end of the text.
-    int next();
+    // The next line; 0 at the end of the text. Inline where the buffer holds it whole.
+    int next() {
+        char* from = buf_ + pos_;
+        char* end = len_ > pos_ ? (char*)memchr(from, '\n', len_ - pos_) : nullptr;
+        if (end == nullptr)
+            return nextblock();
+        pos_ = (size_t)(end + 1 - buf_);
+        setline(from, end);
+        return 1;
+    }
     long getline() const { return line_; }
-    // The bytes read so far.
-    int64_t getread() const { return read_; }
     // The next field into start and len; 0 when the line has no more.
     int field(const char*& start, size_t& len);
     // Ends the line's fields at the current place, for a form with separators of its own.
     const char* rest() const { return p_; }
     void setrest(const char* p) { p_ = p; }
+    // The line, without its line feed and a carriage return before it. The SLACK bytes from
+    // its end on may be read: the first is the line feed, the carriage return or, after a
+    // last line without its line feed, a line feed put there.
+    static constexpr size_t SLACK = 8;
+    const char* getstart() const { return start_; }
     const char* getend() const { return end_; }
     // A TextError for the current line.
     [[noreturn]] void fail(const std::string& text) const;
@@ -50,10 +65,25 @@ private:
     FILE* f_;
     char* buf_ = nullptr;
     size_t cap_ = 0;
+    size_t pos_ = 0;  // the first byte of buf_ not yet taken as a line
+    size_t len_ = 0;  // the bytes buf_ holds
+    uint8_t eof_ = 0;
+    const char* start_ = nullptr;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
     long line_ = 0;
-    int64_t read_ = 0;
+
+    void setline(char* start, char* end) {
+        line_++;
+        if (end > start && end[-1] == '\r')
+            end--;
+        start_ = p_ = start;
+        end_ = end;
+    }
+    // next() for a line that the buffer does not hold whole, or none.
+    int nextblock();
+    // More of the text after the bytes not yet taken, which move to the buffer's start.
+    void refill();
 };
 
 // Writes one MIDI file through a verbatim SmfWriter, every byte as the text gives it: the
@@ -85,7 +115,26 @@ public:
     // holds for the events after it without a mark (at first: left out); elsewhere the
     // status stands unless running asks.
     void message(uint64_t tick, const std::vector<uint8_t>* delta, uint8_t status,
-                 const uint8_t* data, int running, int keepstatus);
+                 const uint8_t* data, int running, int keepstatus) {
+        // The common event, its delta in the shortest form and no sysex waiting for the
+        // bytes after it, goes to the pending bytes as it is; the checks are delta()'s.
+        if (delta != nullptr || !waiting_.empty() || !intrack_ || tick < tick_ ||
+            tick - tick_ > MAXVARLEN) {
+            anymessage(tick, delta, status, data, running, keepstatus);
+            return;
+        }
+        if (pendlen_ > (int)sizeof pend_ - 8)
+            sync();
+        uint8_t* p = pend_ + pendlen_;
+        p += varlen(p, (uint32_t)(tick - tick_));
+        tick_ = tick;
+        if (!leaveout(status, data[0], running, keepstatus))
+            *p++ = status;
+        *p++ = data[0];
+        if ((status & 0xE0) != 0xC0)
+            *p++ = data[1];
+        pendlen_ = (int)(p - pend_);
+    }
     // Any other status, F2 and F3 and the one-byte system messages.
     void system(uint64_t tick, const std::vector<uint8_t>* delta, uint8_t status,
                 const uint8_t* data, int len);
@@ -99,6 +148,19 @@ public:
 
     // Completes the file: the last chunk, the track count; the checks that wait for it.
     void finish();
+
+    // The largest delta, and the variable-length quantity of value, at most that, at out in
+    // its shortest form; returns its length.
+    static constexpr uint32_t MAXVARLEN = 0x0FFFFFFF;
+    static int varlen(uint8_t* out, uint32_t value) {
+        int n = 1 + (value >= 1u << 7) + (value >= 1u << 14) + (value >= 1u << 21);
+        out[n - 1] = (uint8_t)(value & 0x7F);
+        for (int i = n - 2; i >= 0; i--) {
+            value >>= 7;
+            out[i] = (uint8_t)(0x80 | (value & 0x7F));
+        }
+        return n;
+    }
 
 private:
     // A sysex whose framing by the reader depends on the bytes after it or on where the
@@ -115,6 +177,10 @@ private:
 
     SmfWriter& w_;
     const TextLines& lines_;
+    // The bytes of the last channel messages, not yet given to the writer: every use of the
+    // writer but that one goes through writer(), which gives it them first.
+    uint8_t pend_[WINDOWSIZE];
+    int pendlen_ = 0;
     int32_t headerpos_ = -1;  // where "MThd" stands, -1 before the header
     int32_t chunkpos_ = -1;   // an alien chunk being written, or -1
     uint8_t headeropen_ = 0;  // the header's data may follow
@@ -132,6 +198,35 @@ private:
     std::vector<uint8_t> ev_;
     std::vector<Framing> waiting_;
 
+    SmfWriter& writer() {
+        if (pendlen_ > 0)
+            sync();
+        return w_;
+    }
+    void sync();
+    // message() for any event: with its delta's bytes given, a sysex waiting, or a fault.
+    void anymessage(uint64_t tick, const std::vector<uint8_t>* delta, uint8_t status,
+                    const uint8_t* data, int running, int keepstatus);
+    // Whether a channel message of status leaves it out, as message() says; the track's
+    // running status moves on to it. The reader continues its running status at a data
+    // byte below 0x80. After a channel message of the same status the track's way holds
+    // until a mark changes it.
+    int leaveout(uint8_t status, uint8_t firstdata, int running, int keepstatus) {
+        int can = running_ == status && firstdata < 0x80;
+        int omit;
+        if (can && last_ == status) {
+            if (keepstatus)
+                omit_ = 0;
+            else if (running)
+                omit_ = 1;
+            omit = omit_;
+        } else {
+            omit = can && running && !keepstatus;
+        }
+        running_ = status;
+        last_ = status;
+        return omit;
+    }
     void endchunk();
     void outside(const char* item);
     void delta(uint64_t tick, const std::vector<uint8_t>* given);
