@@ -319,6 +319,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {TimeStep::TIME, LIMIT + 6}},
                  "4D 54 72 6B 00 00 00 0E  FF FF FF 7F 90 3C 64  05 3E 64  00 FF 2F 00",
                  large + clipped},
+        // The warning starts at a step of 2^24 past the time of the next event: one short
+        // of it is written as it stands.
+        TimeCase{"largepause",
+                 {{TimeStep::SET, 0xFFFFFF},
+                  {TimeStep::NOTE, 60},
+                  {TimeStep::SET, 0xFFFFFF + 0x1000000},
+                  {TimeStep::NOTE, 62}},
+                 "4D 54 72 6B 00 00 00 11  87 FF FF 7F 90 3C 64  88 80 80 00 3E 64  00 FF 2F 00",
+                 large},
+        // With a pending delta the step is measured past it: 2^24 + 0xFF after 0x100
+        // pending is no large pause.
+        TimeCase{"pastthepending",
+                 {{TimeStep::DELTA, 0x100}, {TimeStep::SET, 0x10000FF}, {TimeStep::NOTE, 60}},
+                 "4D 54 72 6B 00 00 00 0B  88 80 81 7F 90 3C 64  00 FF 2F 00",
+                 ""},
         // Times past 2^32 are kept whole.
         TimeCase{"past2to32",
                  {{TimeStep::SET, 1ull << 33},
