@@ -36,19 +36,26 @@ midicsv "$scratch/mid.mid" "$scratch/mid.csv"
 "$dumpseq" -q -o "$scratch/small.txt" "$scratch/small.mid" 2>/dev/null
 "$dumpseq" -q -o "$scratch/large.txt" "$scratch/large.mid" 2>/dev/null
 
+# Each run writes a new file: truncating the last run's output, up to a gigabyte after the
+# 128 MB input, would be timed with the run that replaces it.
 mkdir "$scratch/out"
+# The times are clocked in nanoseconds, the memory taken with GNU time.
+fresh() {
+    rm -f "$scratch"/out/*
+    "$@"
+}
 i=0
 while [ $i -lt "$runs" ]; do
-    timedrun dump "$dumpseq" -q -o "$scratch/out/text" "$scratch/mid.mid"
-    timedrun midicsv midicsv "$scratch/mid.mid" "$scratch/out/csv"
-    timedrun dumpcsv "$dumpseq" -q -csv -o "$scratch/out/csv" "$scratch/mid.mid"
-    timedrun undump "$undumpseq" -q -o "$scratch/out/mid" "$scratch/mid.txt"
-    timedrun csvmidi csvmidi "$scratch/mid.csv" "$scratch/out/mid"
-    timedrun undumpcsv "$undumpseq" -q -csv -o "$scratch/out/mid" "$scratch/mid.csv"
-    timedrun dumpsmall "$dumpseq" -q -o "$scratch/out/text" "$scratch/small.mid"
-    timedrun dumplarge "$dumpseq" -q -o "$scratch/out/text" "$scratch/large.mid"
-    timedrun undumpsmall "$undumpseq" -q -o "$scratch/out/mid" "$scratch/small.txt"
-    timedrun undumplarge "$undumpseq" -q -o "$scratch/out/mid" "$scratch/large.txt"
+    fresh clocked dump "$dumpseq" -q -o "$scratch/out/text" "$scratch/mid.mid"
+    fresh clocked midicsv midicsv "$scratch/mid.mid" "$scratch/out/csv"
+    fresh clocked dumpcsv "$dumpseq" -q -csv -o "$scratch/out/csv" "$scratch/mid.mid"
+    fresh clocked undump "$undumpseq" -q -o "$scratch/out/mid" "$scratch/mid.txt"
+    fresh clocked csvmidi csvmidi "$scratch/mid.csv" "$scratch/out/mid"
+    fresh clocked undumpcsv "$undumpseq" -q -csv -o "$scratch/out/mid" "$scratch/mid.csv"
+    fresh timedrun dumpsmall "$dumpseq" -q -o "$scratch/out/text" "$scratch/small.mid"
+    fresh timedrun dumplarge "$dumpseq" -q -o "$scratch/out/text" "$scratch/large.mid"
+    fresh timedrun undumpsmall "$undumpseq" -q -o "$scratch/out/mid" "$scratch/small.txt"
+    fresh timedrun undumplarge "$undumpseq" -q -o "$scratch/out/mid" "$scratch/large.txt"
     i=$((i + 1))
 done
 
@@ -63,12 +70,12 @@ awk -v d="$(secs dump)" -v m="$(secs midicsv)" -v dc="$(secs dumpcsv)" \
     -v ul="$(rss undumplarge)" -v runs="$runs" -v size="$size" -v text="$textsize" \
     -v csv="$csvsize" 'BEGIN {
     printf "%d bytes of MIDI, %d of text, %d of CSV; median of %d runs:\n", size, text, csv, runs
-    printf "  dumpseq -q:        %6.2f s  (midicsv/dumpseq %.1f)\n", d, (d > 0 ? m / d : 0)
-    printf "  dumpseq -q -csv:   %6.2f s  (midicsv/dumpseq -csv %.1f)\n", dc, (dc > 0 ? m / dc : 0)
-    printf "  midicsv:           %6.2f s\n", m
-    printf "  undumpseq -q:      %6.2f s  (csvmidi/undumpseq %.1f)\n", u, (u > 0 ? c / u : 0)
-    printf "  undumpseq -q -csv: %6.2f s  (csvmidi/undumpseq -csv %.1f)\n", uc, (uc > 0 ? c / uc : 0)
-    printf "  csvmidi:           %6.2f s\n", c
+    printf "  dumpseq -q:        %6.3f s  (midicsv/dumpseq %.1f)\n", d, (d > 0 ? m / d : 0)
+    printf "  dumpseq -q -csv:   %6.3f s  (midicsv/dumpseq -csv %.1f)\n", dc, (dc > 0 ? m / dc : 0)
+    printf "  midicsv:           %6.3f s\n", m
+    printf "  undumpseq -q:      %6.3f s  (csvmidi/undumpseq %.1f)\n", u, (u > 0 ? c / u : 0)
+    printf "  undumpseq -q -csv: %6.3f s  (csvmidi/undumpseq -csv %.1f)\n", uc, (uc > 0 ? c / uc : 0)
+    printf "  csvmidi:           %6.3f s\n", c
     printf "peak resident memory, median of %d runs:\n", runs
     printf "  dumpseq, 1 MB input:      %6d KiB\n", ds
     printf "  dumpseq, 128 MB input:    %6d KiB  (%+.1f%% against 1 MB)\n", dl, (dl - ds) * 100 / ds

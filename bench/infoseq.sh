@@ -9,7 +9,9 @@
 # built. The inputs are made as bench/merge.sh makes them (generatetwins). Each figure is
 # the median of the runs (default 7), the programs interleaved. The short runs over the
 # folder are timed by the shell's clock to the microsecond, since GNU time gives
-# hundredths of a second; the folder's reports go to /dev/null.
+# hundredths of a second; the folder's reports go to /dev/null. The same command line
+# given to /bin/true times what the shell and the system take to start a program with so
+# many names, which both runs pay: the ratio is given with it and without it.
 set -eu
 
 build=${1:-build}
@@ -45,12 +47,17 @@ inforun() {
     timedrun "$label" sh -c 'exec "$0" "$@" > /dev/null' "$infoseq" -q "$@"
 }
 
-# folderrun jobs: one run over the folder, its microseconds appended to $scratch/jJOBS.
+# folderrun jobs [program]: one run of infoseq, or of program with the same arguments, over
+# the folder, its microseconds appended to $scratch/jJOBS (with a program, $scratch/start).
 folderrun() {
     start=${EPOCHREALTIME/./}
-    "$infoseq" -q -json -j "$1" "$scratch"/copies/* >/dev/null
+    "${2:-$infoseq}" -q -json -j "$1" "$scratch"/copies/* >/dev/null
     end=${EPOCHREALTIME/./}
-    echo $((end - start)) >>"$scratch/j$1"
+    if [ $# -gt 1 ]; then
+        echo $((end - start)) >>"$scratch/start"
+    else
+        echo $((end - start)) >>"$scratch/j$1"
+    fi
 }
 
 i=0
@@ -61,6 +68,7 @@ while [ $i -lt "$runs" ]; do
     inforun large "$scratch/large1.mid"
     folderrun 1
     folderrun 8
+    folderrun 8 /bin/true
     i=$((i + 1))
 done
 
@@ -70,8 +78,9 @@ small=$(awk '{ print $2 }' "$scratch/small" | median)
 large=$(awk '{ print $2 }' "$scratch/large" | median)
 one=$(median <"$scratch/j1")
 eight=$(median <"$scratch/j8")
+launch=$(median <"$scratch/start")
 awk -v i="$info" -v m="$merge" -v a="$small" -v b="$large" -v one="$one" -v eight="$eight" \
-    -v runs="$runs" -v files="$files" 'BEGIN {
+    -v launch="$launch" -v runs="$runs" -v files="$files" 'BEGIN {
     printf "16 MB, 255 tracks, format 1, median of %d runs:\n", runs
     printf "  infoseq -q:   %6.2f s\n", i
     printf "  mergeseq -q:  %6.2f s  (infoseq/mergeseq %.2f)\n", m, (m > 0 ? i / m : 0)
@@ -81,4 +90,6 @@ awk -v i="$info" -v m="$merge" -v a="$small" -v b="$large" -v one="$one" -v eigh
     printf "%d copies of the examples, infoseq -q -json, median of %d runs:\n", files, runs
     printf "  -j 1:  %8.1f ms\n", one / 1000
     printf "  -j 8:  %8.1f ms  (-j 1 / -j 8 %.2f)\n", eight / 1000, (eight > 0 ? one / eight : 0)
+    printf "  /bin/true with the same arguments: %.1f ms; without it -j 1 / -j 8 %.2f\n", \
+        launch / 1000, (eight > launch ? (one - launch) / (eight - launch) : 0)
 }'

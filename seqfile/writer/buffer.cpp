@@ -31,9 +31,10 @@ void SmfWriter::putbytes(int32_t count, const uint8_t* data) {
     }
     if (count > WINDOWSIZE) {
         // Too big for any buffer: empty it, then write the block through at curpos_, so
-        // the new (empty) buffer starts right after it.
+        // the new (empty) buffer starts right after it. As in flush(), a stream already
+        // there is not sought: blocks in a row then fill the stream's own buffer.
         flush();
-        if (fseek(f_, curpos_, SEEK_SET) != 0 ||
+        if ((curpos_ != streampos_ && fseek(f_, curpos_, SEEK_SET) != 0) ||
             fwrite(data, 1, (size_t)count, f_) != (size_t)count || ferror(f_)) {
             writefailed(BLOCKFAILED);
             streampos_ = -1;
@@ -81,6 +82,9 @@ void SmfWriter::flush() {
 void SmfWriter::seek(int32_t pos) {
     SEQFILE_REQUIRE(f_ != nullptr);
     SEQFILE_REQUIRE(pos >= 0 && pos <= filesize_);
+    // What is written from here on may change the header's track count.
+    if (pos < HEADERSIZE)
+        headercount_ = -1;
     if (pos == curpos_)
         return;
     int32_t base = curpos_ - bufpos_;

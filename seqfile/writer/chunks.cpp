@@ -23,6 +23,7 @@ SmfWriter::SmfWriter(const char* name, FILE* f)
       streampos_(f != nullptr ? -1 : 0),
       trackpos_(-1),
       trackcount_(0),
+      headercount_(-1),
       laststatus_(-1),
       eotwritten_(0),
       pendingdelta_(NOTRACK),
@@ -53,7 +54,8 @@ int SmfWriter::close() {
     // The header's count becomes the number of tracks started, whatever header() said.
     // A header that was never written leaves nothing to patch, and a verbatim one keeps
     // its own count.
-    if (!verbatim_ && trackcount_ > 0 && filesize_ >= 12) {
+    if (!verbatim_ && trackcount_ > 0 && filesize_ >= 12 &&
+        (trackcount_ & 0xFFFF) != headercount_) {
         seek(10);
         putword(trackcount_);
     }
@@ -79,6 +81,7 @@ void SmfWriter::header(int format, int ntracks, int division) {
     putword(ntracks);
     division_ = division;
     putword(division);
+    headercount_ = ntracks & 0xFFFF;
 }
 
 void SmfWriter::trackstart() {
@@ -129,12 +132,17 @@ void SmfWriter::endoftrack() {
     pendingdelta_ += ticks;
 }
 
-// settime() outside a track, where the mark stays (the next track starts at 0 anyway), or
-// for a step of 2^24 ticks or more past the time of the next event, which is warned about.
-// Out of line, so that settime() saves no registers for it. An open track implies an open
-// file, so the check for one is made here.
-[[gnu::noinline]] void SmfWriter::farstep(uint64_t step) {
+// The precondition first, in the open track or not, then the cases in the order of
+// settime()'s rules: outside a track the mark stays (the next track starts at 0 anyway), and
+// a step of 2^24 ticks or more past the time of the next event is warned about. Out of line,
+// so that settime() saves no registers for it. An open track implies an open file, so the
+// check for one is made here.
+[[gnu::noinline]] void SmfWriter::fartime(uint64_t ticks) {
+    // The report names settime(), the operation the caller called.
+    if (ticks < lasttime_)
+        requirefailed("settime", "ticks >= lasttime_");
     SEQFILE_REQUIREIN("settime", f_ != nullptr);
+    uint64_t step = ticks - lasttime_;
     if (trackpos_ <= 0)
         return;
     if (step > pendingdelta_ && step - pendingdelta_ >= LARGEPAUSE)

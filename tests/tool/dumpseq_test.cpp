@@ -439,6 +439,48 @@ TEST(EditLines, EveryLineEndAndALongLine) {
     EXPECT_TRUE(u.file == concat({mthd(0, 1), mtrk(sysex)}));
 }
 
+// The common line of a channel message, read in one pass where the buffer holds it whole,
+// means across the edge of the first 64 KiB block, wherever the edge falls in it, what the
+// general reading makes of the same line spelled another way.
+TEST(EditLines, ChannelLineAcrossTheBlockEdge) {
+    struct Form {
+        std::vector<std::string> args;
+        std::string head, quick, general, tail;
+    };
+    const Form forms[] = {
+        {{},
+         "seqtext 1\nheader 0 96\n1 track\n",
+         "1 0 note-on 1 60 c4 100\n",
+         "1 0 note-on 1 60 c4\t100\n",
+         "1 0 end-of-track\n1 end\n"},
+        {{"-csv"},
+         "0, 0, Header, 0, 1, 96\n1, 0, Start_track\n",
+         "1, 0, Note_on_c, 0, 60, 100\n",
+         "1, 0, note_on_c, 0, 60, 100\n",
+         "1, 0, End_track\n0, 0, End_of_file\n"},
+    };
+    const size_t EDGE = 64 * 1024, BEFORE = 2000, LINES = 2100;
+    std::string track = "00 90 3C 64";
+    for (size_t i = 1; i < LINES; i++)
+        track += " 00 3C 64";
+    const std::string expected = hexstring(smffile(0, 96, {track + " 00 FF 2F 00"}));
+    for (const Form& form : forms) {
+        // The edge at byte "at" of line BEFORE, after a comment that fills the lines before.
+        for (size_t at = 0; at < form.quick.size(); at++) {
+            for (const std::string* line : {&form.quick, &form.general}) {
+                SCOPED_TRACE(*line + " at " + std::to_string(at));
+                size_t fill = EDGE - form.head.size() - BEFORE * line->size() - at;
+                std::string text = form.head + "#" + std::string(fill - 2, ' ') + "\n";
+                for (size_t i = 0; i < LINES; i++)
+                    text += *line;
+                Undumped u = undump(text + form.tail, form.args);
+                EXPECT_EQ(u.run.status, 0);
+                EXPECT_EQ(hexstring(u.file), expected);
+            }
+        }
+    }
+}
+
 // A track removed whole: the header counts the tracks left.
 TEST(EditTracks, RemovedTrackLeavesTheOthersCounted) {
     Undumped u = undump(
@@ -761,6 +803,17 @@ TEST(Csv, UndumpedAsCsvmidiWritesIt) {
     EXPECT_EQ(u.run.status, 0);
     EXPECT_EQ(hexstring(u.file),
               hexstring(smffile(0, 96, {"00 90 3C 40  0A 80 3C 00  00 3E 00  0A FF 2F 00"})));
+    // The records as midicsv writes them and respelled: the same events.
+    for (const char* note : {"1, 10, Note_on_c, 0, 62, 64", "1,10,Note_on_c,0,62,64",
+                             " 01 , 010 , note_on_C , 00 , 062 , 064 "}) {
+        SCOPED_TRACE(note);
+        u = undump(std::string("0, 0, Header, 0, 1, 96\n1, 0, Start_track\n") + note +
+                       "\n1, 10, Pitch_bend_c, 0, 8192\n1, 10, End_track\n0, 0, End_of_file\n",
+                   {"-csv"});
+        EXPECT_EQ(u.run.status, 0);
+        EXPECT_EQ(hexstring(u.file),
+                  hexstring(smffile(0, 96, {"0A 90 3E 40  00 E0 00 40  00 FF 2F 00"})));
+    }
     u = undump("0, 0, Header, 0, 1, 96\n1, 0, Start_track\n1, 0, Note_on_c, 16, 60, 64\n",
                {"-csv"});
     EXPECT_EQ(u.run.status, 1);

@@ -2,6 +2,8 @@
 // bytes of the finished file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/support.h"
 #include "writer/logwriter.h"
 
@@ -124,6 +126,38 @@ TEST_F(Buffer, BlockLargerThanTheBufferIsWrittenWholeAtItsPosition) {
     want[2] = 0xAB;
     want[3] = 0xCD;
     EXPECT_EQ(finish(), want);
+}
+
+// A block written through leaves the stream where the next one goes, so blocks in a row
+// follow each other without a seek; a block after a seek back still lands at its place.
+TEST_F(Buffer, BlocksLargerThanTheBufferInARowFollowEachOther) {
+    put(w, pattern(3000));
+    put(w, pattern(2000, 0x40));
+    EXPECT_EQ(w.streampos(), 5000);
+    w.seek(1000);
+    put(w, pattern(1500, 0x80));
+    EXPECT_EQ(w.streampos(), 2500);
+    std::vector<uint8_t> want = concat({pattern(3000), pattern(2000, 0x40)});
+    std::vector<uint8_t> patch = pattern(1500, 0x80);
+    std::copy(patch.begin(), patch.end(), want.begin() + 1000);
+    EXPECT_EQ(finish(), want);
+}
+
+// A caller's stream may stand anywhere when the writer gets it: the first block goes to the
+// file's start all the same, and the bytes after the written ones stay.
+TEST(BufferStream, FirstBlockThroughACallersStreamGoesToTheStart) {
+    std::string path = scratchpath("out.mid");
+    FILE* f = fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> old(5000, 0xEE);
+    ASSERT_EQ(fwrite(old.data(), 1, old.size(), f), old.size());
+    {
+        SmfWriter w(nullptr, f);
+        put(w, pattern(3000));
+        EXPECT_EQ(w.close(), 1);
+    }
+    fclose(f);
+    EXPECT_EQ(readfile(path), concat({pattern(3000), std::vector<uint8_t>(2000, 0xEE)}));
 }
 
 // The buffer holds bytes on both sides of the block's position: they must reach the

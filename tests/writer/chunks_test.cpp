@@ -110,6 +110,22 @@ TEST_F(Chunks, TrackCountBecomesTheNumberOfTracksStarted) {
     )")));
 }
 
+// close() leaves the header alone when it already holds the count, but not once a caller
+// wrote over it.
+TEST_F(Chunks, TrackCountWrittenOverIsPatchedAgain) {
+    w.header(1, 2, 96);
+    w.seek(10);
+    w.putword(7);
+    w.seek(14);
+    w.trackstart();
+    w.trackstart();
+    EXPECT_EQ(hexstring(finish()), hexstring(hexbytes(R"(
+        4D 54 68 64 00 00 00 06  00 01 00 02 00 60    // 2 tracks, 96 ticks
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+        4D 54 72 6B 00 00 00 04  00 FF 2F 00
+    )")));
+}
+
 TEST_F(Chunks, NoTrackKeepsTheHeaderAsGiven) {
     w.header(1, 5, 96);
     EXPECT_EQ(hexstring(finish()), "4D 54 68 64 00 00 00 06 00 01 00 05 00 60");
@@ -303,6 +319,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {TimeStep::TIME, LIMIT + 6}},
                  "4D 54 72 6B 00 00 00 0E  FF FF FF 7F 90 3C 64  05 3E 64  00 FF 2F 00",
                  large + clipped},
+        // The warning starts at a step of 2^24 past the time of the next event: one short
+        // of it is written as it stands.
+        TimeCase{"largepause",
+                 {{TimeStep::SET, 0xFFFFFF},
+                  {TimeStep::NOTE, 60},
+                  {TimeStep::SET, 0xFFFFFF + 0x1000000},
+                  {TimeStep::NOTE, 62}},
+                 "4D 54 72 6B 00 00 00 11  87 FF FF 7F 90 3C 64  88 80 80 00 3E 64  00 FF 2F 00",
+                 large},
+        // With a pending delta the step is measured past it: 2^24 + 0xFF after 0x100
+        // pending is no large pause.
+        TimeCase{"pastthepending",
+                 {{TimeStep::DELTA, 0x100}, {TimeStep::SET, 0x10000FF}, {TimeStep::NOTE, 60}},
+                 "4D 54 72 6B 00 00 00 0B  88 80 81 7F 90 3C 64  00 FF 2F 00",
+                 ""},
         // Times past 2^32 are kept whole.
         TimeCase{"past2to32",
                  {{TimeStep::SET, 1ull << 33},

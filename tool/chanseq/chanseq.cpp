@@ -110,14 +110,6 @@ int ChannelSorter::header(int format, int ntracks, int division) {
     return startoutput(1, division) != nullptr;
 }
 
-// A delta of 0, which most events at one time have, changes nothing.
-int ChannelSorter::deltatime(uint32_t ticks) {
-    SmfWriter* out = getdest();
-    if (ticks != 0 && out != nullptr)
-        out->deltatime(ticks);
-    return 1;
-}
-
 int ChannelSorter::rawevent(int status, int32_t length, const uint8_t* data) {
     if (status >= 0x80 && status < 0xF0) {
         int channel = status & 0x0F;

@@ -64,46 +64,83 @@ public:
     // does: it warns once of each pause of 2^24 ticks or more, and at the end its time is
     // the input's end. The forwarder still gives each of its events the reader's time,
     // which the deltas have made its own.
-    int deltatime(uint32_t ticks) override;
+    int deltatime(uint32_t ticks) override {
+        // A delta of 0, which most events at one time have, changes nothing.
+        SmfWriter* out = getdest();
+        if (ticks != 0 && out != nullptr)
+            out->deltatime(ticks);
+        return 1;
+    }
 
     // The channel messages go to their channel's track, made by the first of them; a
     // channel whose track cannot be made is left out. Each controller's callback, and so
     // the reader's rpnlsb(), rpnmsb() and bendrange(), comes through control() as the
-    // control change it is, which the writer writes alike.
-    int program(int channel, int program) override {
+    // control change it is, which the writer writes alike. Forced inline, as the
+    // forwarder's are (see SmfForwarder).
+    [[gnu::always_inline]] int program(int channel, int program) override {
         return sorted<&SmfWriter::program>(channel, program);
     }
-    int control(int channel, int controller, int value) override {
+    [[gnu::always_inline]] int control(int channel, int controller, int value) override {
         return sorted<&SmfWriter::control>(channel, controller, value);
     }
-    int bankselect(int channel, int value) override { return control(channel, 0, value); }
-    int modulation(int channel, int value) override { return control(channel, 1, value); }
-    int breath(int channel, int value) override { return control(channel, 2, value); }
-    int foot(int channel, int value) override { return control(channel, 4, value); }
-    int portamentotime(int channel, int value) override { return control(channel, 5, value); }
-    int dataentry(int channel, int value) override { return control(channel, 6, value); }
-    int volume(int channel, int value) override { return control(channel, 7, value); }
-    int pan(int channel, int value) override { return control(channel, 10, value); }
-    int expression(int channel, int value) override { return control(channel, 11, value); }
-    int banklsb(int channel, int value) override { return control(channel, 32, value); }
-    int sustain(int channel, int value) override { return control(channel, 64, value); }
-    int reverb(int channel, int value) override { return control(channel, 91, value); }
-    int chorus(int channel, int value) override { return control(channel, 93, value); }
-    int dataincrement(int channel, int value) override { return control(channel, 96, value); }
-    int datadecrement(int channel, int value) override { return control(channel, 97, value); }
-    int noteon(int channel, int note, int velocity) override {
+    [[gnu::always_inline]] int bankselect(int channel, int value) override {
+        return control(channel, 0, value);
+    }
+    [[gnu::always_inline]] int modulation(int channel, int value) override {
+        return control(channel, 1, value);
+    }
+    [[gnu::always_inline]] int breath(int channel, int value) override {
+        return control(channel, 2, value);
+    }
+    [[gnu::always_inline]] int foot(int channel, int value) override {
+        return control(channel, 4, value);
+    }
+    [[gnu::always_inline]] int portamentotime(int channel, int value) override {
+        return control(channel, 5, value);
+    }
+    [[gnu::always_inline]] int dataentry(int channel, int value) override {
+        return control(channel, 6, value);
+    }
+    [[gnu::always_inline]] int volume(int channel, int value) override {
+        return control(channel, 7, value);
+    }
+    [[gnu::always_inline]] int pan(int channel, int value) override {
+        return control(channel, 10, value);
+    }
+    [[gnu::always_inline]] int expression(int channel, int value) override {
+        return control(channel, 11, value);
+    }
+    [[gnu::always_inline]] int banklsb(int channel, int value) override {
+        return control(channel, 32, value);
+    }
+    [[gnu::always_inline]] int sustain(int channel, int value) override {
+        return control(channel, 64, value);
+    }
+    [[gnu::always_inline]] int reverb(int channel, int value) override {
+        return control(channel, 91, value);
+    }
+    [[gnu::always_inline]] int chorus(int channel, int value) override {
+        return control(channel, 93, value);
+    }
+    [[gnu::always_inline]] int dataincrement(int channel, int value) override {
+        return control(channel, 96, value);
+    }
+    [[gnu::always_inline]] int datadecrement(int channel, int value) override {
+        return control(channel, 97, value);
+    }
+    [[gnu::always_inline]] int noteon(int channel, int note, int velocity) override {
         return sorted<&SmfWriter::noteon>(channel, note, velocity);
     }
-    int noteoff(int channel, int note, int velocity) override {
+    [[gnu::always_inline]] int noteoff(int channel, int note, int velocity) override {
         return sorted<&SmfWriter::noteoff>(channel, note, velocity);
     }
-    int pitchbend(int channel, int value) override {
+    [[gnu::always_inline]] int pitchbend(int channel, int value) override {
         return sorted<&SmfWriter::pitchbend>(channel, value);
     }
-    int keypressure(int channel, int note, int pressure) override {
+    [[gnu::always_inline]] int keypressure(int channel, int note, int pressure) override {
         return sorted<&SmfWriter::keypressure>(channel, note, pressure);
     }
-    int chanpressure(int channel, int pressure) override {
+    [[gnu::always_inline]] int chanpressure(int channel, int pressure) override {
         return sorted<&SmfWriter::chanpressure>(channel, pressure);
     }
     // A channel message delivered raw, which only a subclass's flags bring, goes to its
@@ -122,7 +159,7 @@ private:
     // A channel message to the forwarder once its channel has its track; nothing when that
     // track cannot be made. A channel outside 0..15 goes on to the forwarder's check.
     template <auto op, typename... Args>
-    int sorted(int channel, Args... args) {
+    [[gnu::always_inline]] int sorted(int channel, Args... args) {
         if ((unsigned)channel < 16 && tracks_[channel] == nullptr && !opentrack(channel))
             return 1;
         return message<op>(channel, args...);

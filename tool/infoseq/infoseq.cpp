@@ -65,6 +65,11 @@ int jobcount(const char* arg) {
 int runinfoseq(int argc, char** argv) {
     int first = parseargs(argc, argv, infocommand);
     int jobs = jobcount(jobsarg);
+    // The reports go out in blocks of 64 KiB, a few dozen of them at a time, unless a person
+    // reads them as they come.
+    static char outbuffer[64 * 1024];
+    if (!isatty(1))
+        setvbuf(stdout, outbuffer, _IOFBF, sizeof outbuffer);
     Run run = {argv + first, (size_t)(argc - first), nullptr, (uint8_t)jsonform};
     int stdinputs = 0;
     for (size_t i = 0; i < run.count; i++)

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -79,7 +80,7 @@ Workers::Workers(const Run& run, int jobs)
     // What the caller has buffered is written once, by the caller.
     fflush(stdout);
     fflush(stderr);
-    for (size_t k = 1; k <= (size_t)jobs; k++) {
+    for (size_t k = 1; k < (size_t)jobs; k++) {
         int fds[2];
         if (pipe(fds) != 0)
             break;
@@ -105,11 +106,15 @@ Workers::Workers(const Run& run, int jobs)
     }
 }
 
+// Every report has come once the run is over, so each helper has closed its last file and
+// is ending: the system's teardown of its process is not waited for, which would add to the
+// run's time what the run does not need. A helper that has ended is reaped here, the others
+// when the caller ends.
 Workers::~Workers() {
     for (Helper& h : helpers_) {
         if (h.fd >= 0)
             close(h.fd);
-        while (waitpid(h.pid, nullptr, 0) < 0 && errno == EINTR) {
+        while (waitpid(h.pid, nullptr, WNOHANG) < 0 && errno == EINTR) {
         }
     }
     if (shared_ != nullptr)
@@ -160,6 +165,12 @@ void Workers::place(size_t i, Result& r) {
     std::swap(slot.result, r);
     slot.filled = true;
     slot.index = i;
+    // The next report goes into the memory of one written already, not into memory that
+    // the caller touches for the first time.
+    if (!written_.empty()) {
+        std::swap(r, written_.back());
+        written_.pop_back();
+    }
 }
 
 // A helper that ended while it read a file, or waited to, has not sent its report: the
@@ -191,19 +202,19 @@ bool Workers::readlost(Workspace& space) {
     return false;
 }
 
-bool Workers::gather() {
-    std::vector<pollfd> fds;
+bool Workers::gather(int timeout) {
+    fds_.clear();
     for (const Helper& h : helpers_) {
         if (h.fd >= 0)
-            fds.push_back({h.fd, POLLIN, 0});
+            fds_.push_back({h.fd, POLLIN, 0});
     }
-    if (fds.empty())
+    if (fds_.empty())
         return false;
-    int ready = poll(fds.data(), fds.size(), -1);
+    int ready = poll(fds_.data(), fds_.size(), timeout);
     if (ready <= 0)
         return true;
     static char block[64 * 1024];
-    for (const pollfd& p : fds) {
+    for (const pollfd& p : fds_) {
         if (p.revents == 0)
             continue;
         Helper* h = nullptr;
@@ -239,18 +250,45 @@ bool Workers::gather() {
     return true;
 }
 
+bool Workers::readnext(Workspace& space) {
+    if (next_ == nullptr)
+        return false;
+    const size_t end = std::min(run_.count, *taken_ + window_);
+    size_t k = *next_;
+    do {
+        if (k >= end)
+            return false;
+    } while (!next_->compare_exchange_weak(k, k + 1));
+    report(run_, k, space, spare_);
+    place(k, spare_);
+    return true;
+}
+
+// The caller waits for a helper only when it can read nothing itself: while it reads, the
+// helpers' reports wait in their pipes, and a write to a pipe that the caller does not wait
+// on wakes nothing.
 void Workers::take(size_t i, Workspace& space, Result& r) {
     Slot& slot = slots_[i % window_];
     while (!slot.filled) {
-        if (readlost(space) || gather())
+        const bool helpers = gather(0);
+        if (slot.filled || readlost(space) || readnext(space))
             continue;
-        // No helper is left, or none was made, and none sent it.
+        if (helpers) {
+            gather(-1);
+            continue;
+        }
+        // No helper is left, or none was made, and none sent it; the files after it are the
+        // caller's.
         report(run_, i, space, r);
-        if (taken_ != nullptr)
+        if (taken_ != nullptr) {
             *taken_ = i + 1;
+            if (*next_ <= i)
+                *next_ = i + 1;
+        }
         return;
     }
     std::swap(r, slot.result);
     slot.filled = false;
+    written_.push_back(std::move(slot.result));
     *taken_ = i + 1;
 }

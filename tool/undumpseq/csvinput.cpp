@@ -41,7 +41,11 @@ private:
     Record f_;  // the current record's fields, without their blanks
     long track_ = 0;
     long lasttrack_ = 0;
+    uint8_t ended_ = 0;  // End_of_file was read
     std::vector<uint8_t> data_;
+    LinePrefix prefix_;  // the open track's number and its separator, as its records start
+
+    int quickline();
 
     int split();
     int64_t number(size_t i, const char* what, int64_t lo, int64_t hi);
@@ -166,12 +170,73 @@ void CsvReader::text(size_t at) {
     }
 }
 
+// The record of a channel message in the open track as midicsv writes it, each field after
+// a comma and a blank, its type in the case of midicsv(5): read in one pass and written, 1.
+// Any other record, this one with a field out of range or another spelling of a number or a
+// type among them, is left to the general reading, which takes it from its start: 0.
+int CsvReader::quickline() {
+    const char* p = lines_.getstart();
+    const char* const end = lines_.getend();
+    // The shortest such record holds the prefix, a time, a type of nine characters, a
+    // channel and a value, each with its separator.
+    uint64_t tick;
+    if (!prefix_.starts(p, end, 16) || !quicknumber(p, tick, 16, ',') || *p++ != ' ')
+        return 0;
+    int kind;
+    if (startswith(p, end, "Note_on_c, ")) {
+        kind = 1;
+        p += 11;
+    } else if (startswith(p, end, "Note_off_c, ")) {
+        kind = 0;
+        p += 12;
+    } else if (startswith(p, end, "Control_c, ")) {
+        kind = 3;
+        p += 11;
+    } else if (startswith(p, end, "Pitch_bend_c, ")) {
+        kind = 6;
+        p += 14;
+    } else if (startswith(p, end, "Program_c, ")) {
+        kind = 4;
+        p += 11;
+    } else if (startswith(p, end, "Channel_aftertouch_c, ")) {
+        kind = 5;
+        p += 22;
+    } else if (startswith(p, end, "Poly_aftertouch_c, ")) {
+        kind = 2;
+        p += 19;
+    } else {
+        return 0;
+    }
+    uint64_t channel, a = 0, b = 0;
+    if (!quicknumber(p, channel, 2, ',') || channel > 15 || *p++ != ' ')
+        return 0;
+    if (kind == 6) {
+        uint64_t v;
+        if (!quicknumber(p, v, 5, *end) || v > 16383)
+            return 0;
+        a = v & 0x7F;
+        b = v >> 7;
+    } else if (kind == 4 || kind == 5) {
+        if (!quicknumber(p, a, 3, *end) || a > 127)
+            return 0;
+    } else if (!quicknumber(p, a, 3, ',') || a > 127 || *p++ != ' ' ||
+               !quicknumber(p, b, 3, *end) || b > 127) {
+        return 0;
+    }
+    if (p != end + 1)
+        return 0;
+    const uint8_t d[2] = {(uint8_t)a, (uint8_t)b};
+    b_.message(tick, nullptr, (uint8_t)(0x80 + kind * 16 + channel), d, 0, 0);
+    return 1;
+}
+
 void CsvReader::read() {
-    int ended = 0;
     while (lines_.next()) {
+        if (track_ != 0 && !ended_ && quickline())
+            continue;
         if (!split())
             continue;
-        if (ended)
+        if (ended_)
             lines_.fail("a record after End_of_file");
         if (f_.size() < 3)
             lines_.fail("a record of fewer than three fields");
@@ -188,7 +253,7 @@ void CsvReader::read() {
             need(3);
             if (track_ != 0)
                 lines_.fail("track " + std::to_string(track_) + " does not end");
-            ended = 1;
+            ended_ = 1;
         } else if (strcasecmp(type.c_str(), "Start_track") == 0) {
             need(3);
             if (track_ != 0)
@@ -198,6 +263,7 @@ void CsvReader::read() {
                             std::to_string(lasttrack_) + ": the numbers go up");
             b_.trackstart();
             track_ = lasttrack_ = track;
+            prefix_.set(track, ", ");
         } else {
             if (track_ == 0)
                 lines_.fail("event outside a track");

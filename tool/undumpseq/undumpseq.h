@@ -3,6 +3,7 @@
 #ifndef UNDUMPSEQ_UNDUMPSEQ_H
 #define UNDUMPSEQ_UNDUMPSEQ_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -235,6 +236,108 @@ private:
     // final once the track has ended.
     int frame(const Framing& f, int64_t remaining, int final) const;
     void settle(int final);
+};
+
+// The quick readers of both forms: each reads the common line of a channel message as
+// dumpseq writes it in one pass, and leaves any other line to the general reading.
+
+// The eight bytes at p, the first the lowest, on any machine.
+inline uint64_t loadword(const char* p) {
+    uint64_t word;
+    memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+// The count of decimal digits that start the eight bytes of word, the first the lowest, each
+// made its value 0 to 9 in digits. A byte is a digit when taking 0x30 from it leaves 0 to 9;
+// a borrow from a byte below 0x30 reaches only the bytes after it, and the first byte that
+// is no digit still shows as none, so its high bit after adding 0x76 stops the count.
+inline int digitcount(uint64_t word, uint64_t& digits) {
+    digits = word - 0x3030303030303030u;
+    uint64_t stops = (digits + 0x7676767676767676u) | digits;
+    stops &= 0x8080808080808080u;
+    return stops == 0 ? 8 : __builtin_ctzll(stops) / 8;
+}
+
+// The value of n digits, 1 to 8, as digitcount() leaves them: moved to the top, so that
+// the bytes below are leading zeros, then combined in pairs, fours and eights; one or two,
+// the most of a line's numbers, directly.
+inline uint64_t digitvalue(uint64_t digits, int n) {
+    if (n <= 2)
+        return n == 1 ? (digits & 0xFF) : (digits & 0xFF) * 10 + (digits >> 8 & 0xFF);
+    digits <<= 8 * (8 - n);
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+}
+
+// Up to most digits at p, at most 16, and the byte after them, which must be after; p moves
+// past it. The line's SLACK bytes let eight bytes be looked at anywhere in it, and the byte
+// at its end is no digit, so no number runs past it.
+[[gnu::always_inline]] inline bool quicknumber(const char*& p, uint64_t& value, int most,
+                                               char after) {
+    uint64_t digits;
+    int n = digitcount(loadword(p), digits);
+    if (n == 0 || n > most)
+        return false;
+    uint64_t v = digitvalue(digits, n);
+    if (n == 8) {
+        int more = digitcount(loadword(p + 8), digits);
+        if (more > 0) {
+            static const uint64_t POWERS[9] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+            v = v * POWERS[more] + digitvalue(digits, more);
+            n += more;
+        }
+        if (n > most)
+            return false;
+    }
+    if (p[n] != after)
+        return false;
+    value = v;
+    p += n + 1;
+    return true;
+}
+
+// Whether the line from p to end starts with text and holds a byte more: the length is a
+// constant where it is called, so that the comparison is a load or two.
+template <size_t N>
+inline bool startswith(const char* p, const char* end, const char (&text)[N]) {
+    return end - p >= (std::ptrdiff_t)N && memcmp(p, text, N - 1) == 0;
+}
+
+// The start of a track's lines, its number and a separator: the first eight bytes of a line
+// that starts so, masked, are word_.
+class LinePrefix {
+public:
+    void set(long track, const char* separator) {
+        char text[16] = {}, mask[8] = {};
+        len_ = (size_t)snprintf(text, sizeof text, "%ld%s", track, separator);
+        SEQFILE_REQUIRE(len_ <= 8);
+        memset(mask, 0xFF, len_);
+        memcpy(&word_, text, sizeof word_);
+        memcpy(&mask_, mask, sizeof mask_);
+    }
+    // Whether the line from p to end starts so and holds more bytes after it than least;
+    // p moves past it.
+    bool starts(const char*& p, const char* end, size_t least) const {
+        uint64_t head;
+        if ((size_t)(end - p) < len_ + least)
+            return false;
+        memcpy(&head, p, sizeof head);
+        if ((head & mask_) != word_)
+            return false;
+        p += len_;
+        return true;
+    }
+
+private:
+    size_t len_ = 0;
+    uint64_t word_ = 0;
+    uint64_t mask_ = 0;
 };
 
 // Runs undumpseq on inputname, read from in unless in is null, into output. Returns the exit
