@@ -50,7 +50,9 @@ void choose(Choice& c, uint64_t h) {
             c.texts.push_back(std::to_string(h / 4 % 700 + 1 + h / 2800 % 900));
             break;
         case 2:
-            c.texts.push_back(std::to_string(h / 4 % 3) + "." + std::to_string(h / 12 % 10) + "s");
+            // Milliseconds, so that -from falls between two ticks as often as not.
+            c.texts.push_back(std::to_string(h / 4 % 3) + "." +
+                              std::to_string(1000 + h / 12 % 1000).substr(1) + "s");
             c.texts.push_back(std::to_string(h / 4 % 3 + 1) + "s");
             break;
         case 3:

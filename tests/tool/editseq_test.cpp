@@ -388,6 +388,141 @@ const EditCase CUTS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cut, EditOutput, testing::ValuesIn(CUTS), casename);
 
+// 960000 microseconds a quarter at 96 ticks: a tick is 10 ms. 62 begins at 1.000 s, 60 ends
+// at 1.010 s.
+const std::vector<uint8_t> TENMS = format0(R"(
+    00 FF 51 03 0E A6 00         // 0: 960000
+    00 C0 05                     // 0: program 5
+    00 90 3C 64                  // 0: 60
+    64 90 3E 50                  // 100: 62
+    01 80 3C 00                  // 101: 60 ends
+    09 80 3E 00                  // 110
+    0A 90 40 64                  // 120: 64
+    14 80 40 00                  // 140
+    00 FF 2F 00
+)");
+
+// 480000 up to 100 (0.5 s), then 960000: 0.604 s is 0.4 of a tick before 111.
+const char* const TWOSPEEDS = R"(
+    00 FF 51 03 07 53 00         // 0: 480000, 5 ms a tick
+    64 FF 51 03 0E A6 00         // 100: 960000
+    05 90 3C 64                  // 105
+    0A 80 3C 00                  // 115
+    05 90 3E 64                  // 120
+    0A 80 3E 00                  // 130
+    00 FF 2F 00
+)";
+
+// A cut in seconds between two ticks: -from is the next tick, and the output's first tick
+// lasts from the second to it, a tempo of that many microseconds times the division; the
+// tempo in force follows at 1, where every event of -from comes. The notes that sound at the
+// second are struck at 0, one that ends at -from's tick too.
+const EditCase EXACTCUTS[] = {
+    // 1.0025 s is 100.25 ticks: -from is 101, 7.5 ms later, a tempo of 720000; -to 1.2425 s
+    // is 125, 25 in the output.
+    {"betweenticks", {"-from", "1.0025s", "-to", "1.2425s"}, TENMS, format0(R"(
+        00 FF 51 03 0A FC 80         // 0: 720000
+        00 C0 05
+        00 90 3C 64                  // 0: 60 and 62 struck again
+        00 3E 50
+        01 FF 51 03 0E A6 00         // 1: the tempo in force
+        00 80 3C 00                  // 1: 60 ends at 101
+        09 3E 00                     // 10: 110
+        0A 90 40 64                  // 20: 120
+        05 40 00                     // 25: ended at -to
+        00 FF 2F 00
+     )")},
+    // 7.4996 ms, 719961.6 units, rounds to 719962.
+    {"nearestunit", {"-from", "1.0025004s", "-to", "1.2425s"}, TENMS, format0(R"(
+        00 FF 51 03 0A FC 5A  00 C0 05  00 90 3C 64  00 3E 50  01 FF 51 03 0E A6 00
+        00 80 3C 00  09 3E 00  0A 90 40 64  05 40 00  00 FF 2F 00
+     )")},
+    // 1.01 s is tick 101 itself: no extra tick, and 60, which ends there, is not struck.
+    {"ontick", {"-from", "1.01s"}, TENMS, format0(R"(
+        00 FF 51 03 0E A6 00  00 C0 05
+        00 90 3E 50                  // 0: 62 struck again
+        09 3E 00  0A 40 64  14 40 00  00 FF 2F 00
+     )")},
+    // The lateness is in the tempo of the tick before -from: 6 ms, 576000; 960000 follows.
+    {"undertempochange", {"-from", "0.604s"}, format0(TWOSPEEDS), format0(R"(
+        00 FF 51 03 08 CA 00         // 0: 576000
+        00 90 3C 64                  // 0: 60 struck again
+        01 FF 51 03 0E A6 00         // 1
+        04 80 3C 00                  // 5: 115
+        05 90 3E 64  0A 3E 00        // 10 and 20
+        00 FF 2F 00
+     )")},
+    // Format 1: the tempos in the first track, which ends at 1 with them; the other shifted
+    // alike.
+    {"format1",
+     {"-from", "1.0025s"},
+     format1({"00 FF 51 03 0E A6 00  00 FF 58 04 04 02 18 08  00 FF 2F 00",
+              R"(
+        00 C0 05
+        32 90 3C 64                  // 50
+        33 90 3E 64                  // 101
+        0A 80 3E 00                  // 111
+        27 80 3C 00                  // 150
+        00 FF 2F 00
+     )"}),
+     format1({"00 FF 51 03 0A FC 80  00 FF 58 04 04 02 18 08  01 FF 51 03 0E A6 00  00 FF 2F 00",
+              R"(
+        00 C0 05
+        00 90 3C 64                  // 0: 60 struck again
+        01 3E 64                     // 1: 101
+        0A 3E 00                     // 11
+        27 3C 00                     // 50
+        00 FF 2F 00
+     )"})},
+    // Without the first track the output has no tempo map to make a tick longer: the cut is
+    // at 101, as in ticks.
+    {"format1withoutfirst",
+     {"-from", "1.0025s", "-xtracks", "1"},
+     format1({"00 FF 51 03 0E A6 00  00 FF 2F 00",
+              "00 C0 05  32 90 3C 64  33 90 3E 64  0A 80 3E 00  27 80 3C 00  00 FF 2F 00"}),
+     format1({"00 C0 05  00 90 3E 64  00 3C 64  0A 3E 00  27 3C 00  00 FF 2F 00"})},
+    // Format 2: each track its own tick and lateness; at 500000 0.604 s is 115.968 ticks,
+    // 116 is 16000 units late.
+    {"format2",
+     {"-from", "0.604s"},
+     smffile(2, 96, {TWOSPEEDS, "00 FF 51 03 07 A1 20  00 90 3C 64  81 00 80 3C 00  00 FF 2F 00"}),
+     smffile(2, 96,
+             {"00 FF 51 03 08 CA 00  00 90 3C 64  01 FF 51 03 0E A6 00  04 80 3C 00  "
+              "05 90 3E 64  0A 3E 00  00 FF 2F 00",
+              "00 FF 51 03 00 3E 80  00 90 3C 64  01 FF 51 03 07 A1 20  0C 80 3C 00  "
+              "00 FF 2F 00"})},  // 128 is 13
+    // Not struck again: their note-offs go too; the first tick stays.
+    {"nochase", {"-from", "1.0025s", "-nochase"}, TENMS, format0(R"(
+        00 FF 51 03 0A FC 80  00 C0 05  01 FF 51 03 0E A6 00
+        13 90 40 64  14 40 00  00 FF 2F 00   // 20 and 40
+     )")},
+    // Both tempos twice as fast.
+    {"speed", {"-from", "1.0025s", "-speed", "2"}, TENMS, format0(R"(
+        00 FF 51 03 05 7E 40         // 360000
+        00 C0 05  00 90 3C 64  00 3E 50
+        01 FF 51 03 07 53 00         // 480000
+        00 80 3C 00  09 3E 00  0A 90 40 64  14 40 00  00 FF 2F 00
+     )")},
+    // -tempo times each event from the second: at 62.5 beats a minute a tick is 10 ms again,
+    // and 101 comes 0.75 of a tick after 0, rounded to 1; 110 at 9.75, 10.
+    {"tempo", {"-from", "1.0025s", "-to", "1.2425s", "-tempo", "62.5"}, TENMS, format0(R"(
+        00 FF 51 03 0E A6 00  00 C0 05  00 90 3C 64  00 3E 50
+        01 3C 00  09 3E 00  0A 40 64  05 40 00  00 FF 2F 00
+     )")},
+    // Past the last event: the state and the tempos, and the track ends at 1.
+    {"emptyrange",
+     {"-from", "5.0025s", "-to", "6s"},
+     TENMS,
+     format0("00 FF 51 03 0A FC 80  00 C0 05  01 FF 51 03 0E A6 00  00 FF 2F 00")},
+    // Without tempo events there is no tick to make longer.
+    {"droptempo",
+     {"-from", "1.0025s", "-drop", "tempo"},
+     TENMS,
+     format0("00 C0 05  00 90 3E 50  09 3E 00  0A 40 64  14 40 00  00 FF 2F 00")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seconds, EditOutput, testing::ValuesIn(EXACTCUTS), casename);
+
 // A conductor and two tracks of one note each.
 const char* const CONDUCTOR = "00 FF 51 03 07 A1 20  00 FF 2F 00";
 const char* const PIANO = "00 90 3C 64  60 80 3C 00  00 FF 2F 00";

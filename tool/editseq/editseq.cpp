@@ -99,7 +99,11 @@ Editor::Editor(const char* name, const char* outname, FILE* f)
       chunkend_(-1),
       from_(0),
       to_(NEVER),
+      start_(0),
+      lead_(0),
+      early_(0),
       base_(0),
+      baseden_(1),
       lost_(0),
       outcomes_() {
     for (int c = 0; c < 16; c++) {
@@ -262,7 +266,41 @@ bool Editor::resolvetrack(int track, Range& range) {
         snprintf(why, sizeof why, "not after -from %s%s", o.from.text, where);
         return fail("-to", o.to.text, why);
     }
+    resolvelead(track, range);
     return true;
+}
+
+// The extra first tick of a -from in seconds. Not where the output's tempo events do not
+// give it the input's seconds: SMPTE frames, which no tempo lengthens; -tempo, which times
+// every event from the second itself; -drop tempo; a format-1 file without its first track,
+// the tempo map.
+void Editor::resolvelead(int track, Range& range) {
+    const EditOptions& o = editoptions;
+    range.lead = 0;
+    range.restore = 0;
+    if (o.from.kind != TimeSpec::SECONDS || unitsperbeat_ <= 0 || o.tempo != 0 ||
+        (o.drop & DROPTEMPO) || (format_ == 1 && !kept(1)) || range.from == 0 ||
+        range.from >= NEVER)
+        return;
+    // from is the first tick at or after the second, so tick from - 1 comes before it, and
+    // the tempo in force over that tick, which the entries at from itself do not change yet,
+    // is longer than what is left of it.
+    clock_.start(unitsperbeat_, track);
+    clock_.at(range.from - 1);
+    uint32_t before = clock_.gettempo();
+    const Decimal& t = o.from.seconds;
+    Wide have = clock_.at(range.from) * t.den;
+    Wide goal = (Wide)t.num * 1000000 * (uint64_t)unitsperbeat_;
+    if (have <= goal)
+        return;
+    // A time's units are microseconds times the division and a tick adds the tempo's: the
+    // tick's lateness in units, rounded to the nearest, is the tempo that lasts it, below
+    // before and so within three bytes.
+    Wide lead = ((have - goal) * 2 + t.den) / (2 * (Wide)t.den);
+    if (lead == 0)
+        return;
+    range.lead = (uint32_t)lead;
+    range.restore = before;
 }
 
 int Editor::header(int format, int ntracks, int division) {
@@ -316,13 +354,27 @@ void Editor::begintrack(int track) {
     if (cutting_)
         notes_.clear();
     // One tempo for the whole file: in the first track, or in format 2 in each, whose times
-    // are their own.
+    // are their own. The extra first tick is every track's, its tempo the first's; a
+    // format-1 file that has one keeps its first track.
     bool first = format_ == 2 || !anyoutput_;
     anyoutput_ = 1;
     needtempo_ = o.speed.num != 0 && o.tempo == 0 && first;
+    start_ = range_.lead != 0 ? 1 : 0;
+    lead_ = first ? range_.lead : 0;
+    early_ = start_ > 0;
     if (o.tempo != 0) {
         clock_.start(unitsperbeat_, format_ == 2 ? track : 0);
-        base_ = clock_.at(from_);
+        // From a second, each event is timed from that second, so the events at -from come
+        // as late after 0 as their tick comes after the second, rounded.
+        const Decimal& t = o.from.seconds;
+        if (o.from.kind == TimeSpec::SECONDS && from_ < NEVER) {
+            base_ = (Wide)t.num * 1000000 * (uint64_t)unitsperbeat_;
+            baseden_ = t.den;
+            early_ = rescaled(from_) > 0;
+        } else {
+            base_ = clock_.at(from_);
+            baseden_ = 1;
+        }
         if (first)
             out->tempo(speeded(o.tempo));
     }
@@ -382,11 +434,18 @@ void Editor::endtrack() {
     out->trackend();
 }
 
+// Where -from comes after 0 in the output, the notes that sound at its second are struck
+// at 0, before the events of -from, which may end them. After an extra first tick the tempo
+// in force comes at its end, in place of each track's own.
 void Editor::startrange() {
     started_ = 1;
     SmfWriter* out = getdest();
     out->settime(0);
-    int64_t tempo = chase_.hastempo() ? (int64_t)speeded(chase_.gettempo()) : -1;
+    int64_t tempo = -1;
+    if (start_ > 0)
+        tempo = lead_ != 0 ? (int64_t)speeded(lead_) : -1;
+    else if (chase_.hastempo())
+        tempo = (int64_t)speeded(chase_.gettempo());
     if (tempo >= 0)
         needtempo_ = 0;
     chase_.write(*out, tempo);
@@ -394,6 +453,12 @@ void Editor::startrange() {
         notes_.pend();
         if (editoptions.nochase)
             notes_.clear();
+        if (early_)
+            notes_.strike(*out);
+    }
+    if (lead_ != 0) {
+        out->settime(start_);
+        out->tempo(speeded(range_.restore));
     }
 }
 
@@ -441,9 +506,10 @@ void Editor::addtempo() {
 // With -tempo, the time of ticks in seconds at the one tempo, in ticks rounded to the
 // nearest: each event's from its exact time, so that the rounding never adds up.
 uint64_t Editor::rescaled(uint64_t ticks) {
-    uint32_t tempo = editoptions.tempo;
-    Wide units = clock_.at(ticks) - base_;
-    Wide t = (2 * units + tempo) / (2 * (Wide)tempo);
+    Wide tempo = (Wide)editoptions.tempo * baseden_;
+    Wide have = clock_.at(ticks) * baseden_;
+    Wide units = have > base_ ? have - base_ : 0;
+    Wide t = (2 * units + tempo) / (2 * tempo);
     return t >= NEVER ? NEVER : (uint64_t)t;
 }
 

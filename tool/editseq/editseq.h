@@ -31,7 +31,10 @@ extern EditOptions editoptions;
 // the first event at or after it writes that state at time 0, and the first after it strikes
 // again the notes that sound at -from and did not end there; from -to on nothing is written,
 // and the notes still sounding end at -to. Every track ends at the time of its last event or
-// at -to, whichever comes first, and at 0 when it ends before -from.
+// at -to, whichever comes first, and at the output's time of -from when it ends before it.
+// A -from in seconds whose tick comes after the second puts -from at 1 in the output, with
+// a first tick as long as that lateness (see Range), or with -tempo as late as it is: the
+// notes are then struck at 0, before the events of -from.
 //
 // A damaged input is salvaged as the merging tools salvage theirs: a track ends at its fault
 // with what was read, and the next track is read from its chunk's end when the chunk lies
@@ -179,9 +182,14 @@ protected:
 
 private:
     // A track's range in its own ticks: from, inclusive, to to, exclusive (NEVER: no end).
+    // A -from in seconds that falls between two ticks gives the output an extra first tick
+    // that lasts from that second to the tick from: lead is the tempo that gives one tick
+    // that length, restore the tempo in force at from, which follows it (lead 0: none).
     struct Range {
         uint64_t from;
         uint64_t to;
+        uint32_t lead;
+        uint32_t restore;
     };
 
     const char* outname_;
@@ -202,7 +210,11 @@ private:
     int64_t chunkend_;   // where the current track's chunk ends, -1 before its start
     uint64_t from_;      // the current track's range
     uint64_t to_;
-    Wide base_;      // with -tempo, the time of from_
+    uint64_t start_;  // the output's time of from_: 1 after an extra first tick, else 0
+    uint32_t lead_;   // range_.lead, in the track that gives the tempo (0 in the others)
+    uint8_t early_;   // from_ comes after 0 in the output: the notes are struck before it
+    Wide base_;       // with -tempo, the time of the start, times baseden_
+    uint64_t baseden_;
     uint64_t lost_;  // notes that -transpose took outside 0..127
     ChaseState chase_;
     NoteTable notes_;
@@ -216,6 +228,7 @@ private:
     bool checkfile(int ntracks, int division);
     bool resolve();
     bool resolvetrack(int track, Range& range);
+    void resolvelead(int track, Range& range);
     bool kept(int track) const;
     void begintrack(int track);
     void endtrack();
@@ -225,7 +238,7 @@ private:
     uint32_t speeded(uint32_t msperbeat) const;
     // The output's time of ticks, an input time at or after -from; with -tempo rescaled.
     uint64_t outtime(uint64_t ticks) {
-        return editoptions.tempo == 0 ? ticks - from_ : rescaled(ticks);
+        return editoptions.tempo == 0 ? ticks - from_ + start_ : rescaled(ticks);
     }
     uint64_t rescaled(uint64_t ticks);
     // Moves the output to time, after the tempo that -speed gives a track without one at 0.
@@ -253,7 +266,7 @@ private:
     SmfWriter* inrange() {
         if (ticks_ < to_ && settled_) {
             SmfWriter* out = getdest();
-            out->settime(editoptions.tempo == 0 ? ticks_ - from_ : rescaled(ticks_));
+            out->settime(outtime(ticks_));
             return out;
         }
         // Once -to is reached, nothing more of the track is written.

@@ -40,6 +40,9 @@ public:
     Wide at(uint64_t tick);
     // The first tick whose time is num / den seconds or later; NEVER when no tick reaches it.
     uint64_t tickat(uint64_t num, uint64_t den);
+    // The tempo from the last tick given to at() on, in units per tick: with ticks per
+    // quarter note, its microseconds per quarter note.
+    uint32_t gettempo() const { return tempo_; }
 
 private:
     TimeMap::Walk walk_;
