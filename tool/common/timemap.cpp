@@ -157,7 +157,6 @@ TimeMap::TimeMap(int32_t memoryentries)
       count_(0),
       failed_(0),
       spill_(nullptr),
-      fd_(-1),
       fileend_(0),
       runs_(),
       nruns_(0),
@@ -177,7 +176,6 @@ void TimeMap::clear() {
     if (spill_ != nullptr)
         fclose(spill_);
     spill_ = nullptr;
-    fd_ = -1;
     fileend_ = 0;
     nruns_ = 0;
     whole_ = Run();
@@ -239,7 +237,7 @@ void TimeMap::add(uint64_t tick, uint16_t track, uint8_t kind, const uint8_t* da
 void TimeMap::sortmemory() { std::stable_sort(memory_, memory_ + used_, earlier); }
 
 int TimeMap::finish() {
-    if (fd_ < 0) {
+    if (spill_ == nullptr) {
         sortmemory();
         return 1;
     }
@@ -260,7 +258,7 @@ int TimeMap::finish() {
 // The entries in memory, sorted, become the newest run; then every fanin_ runs of one level
 // on top of the stack become one of the next level.
 int TimeMap::spill() {
-    if (fd_ < 0 && !openspill())
+    if (spill_ == nullptr && !openspill())
         return 0;
     sortmemory();
     Run run = {fileend_, used_, 0};
@@ -336,10 +334,7 @@ int TimeMap::merge(int k) {
 // positions of the map's own through its descriptor, never through the stream's buffer.
 int TimeMap::openspill() {
     spill_ = openspool();
-    if (spill_ == nullptr)
-        return 0;
-    fd_ = fileno(spill_);
-    return 1;
+    return spill_ != nullptr;
 }
 
 void TimeMap::fileerror(int error) const {
@@ -353,7 +348,7 @@ int TimeMap::putentries(const Entry* entries, int32_t n) {
     size_t size = (size_t)n * sizeof(Entry);
     off_t at = (off_t)(fileend_ * (int64_t)sizeof(Entry));
     for (size_t done = 0; done < size;) {
-        ssize_t put = pwrite(fd_, bytes + done, size - done, at + (off_t)done);
+        ssize_t put = pwrite(fileno(spill_), bytes + done, size - done, at + (off_t)done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -372,7 +367,7 @@ int TimeMap::getentries(int64_t at, Entry* entries, int32_t n) const {
     size_t size = (size_t)n * sizeof(Entry);
     off_t from = (off_t)(at * (int64_t)sizeof(Entry));
     for (size_t done = 0; done < size;) {
-        ssize_t got = pread(fd_, bytes + done, size - done, from + (off_t)done);
+        ssize_t got = pread(fileno(spill_), bytes + done, size - done, from + (off_t)done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {

@@ -83,7 +83,7 @@ public:
     // The entries gathered.
     int64_t getcount() const { return count_; }
     // 1 when they are in the temporary file.
-    int getspilled() const { return fd_ >= 0; }
+    int getspilled() const { return spill_ != nullptr; }
 
     // One walk over the entries in merged order, from the first. Any number may go on at
     // once, each with its own position, while the map lives and is not gathered again.
@@ -95,7 +95,7 @@ public:
         // The next entry, valid until the next call of next() or rewind(); null after the
         // last one, and once a read of the temporary file failed.
         const Entry* next() {
-            if (map_.fd_ < 0)
+            if (map_.spill_ == nullptr)
                 return next_ < map_.count_ ? &map_.memory_[next_++] : nullptr;
             return nextfromfile();
         }
@@ -136,7 +136,6 @@ private:
     int64_t count_;
     uint8_t failed_;
     FILE* spill_;      // the temporary file, or null
-    int fd_;           // its descriptor, or -1
     int64_t fileend_;  // entries written to it, whether in a run of the stack or not
     Run runs_[MAXRUNS];
     int nruns_;
