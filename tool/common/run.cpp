@@ -182,11 +182,15 @@ const char* inputfault(const ByteSource& source) {
     return nullptr;
 }
 
-int checkinput(const ByteSource& source, const char* name) {
-    const char* fault = inputfault(source);
+// "NAME: FAULT" on standard error and 0 for a fault, else 1.
+static int passes(const char* name, const char* fault) {
     if (fault != nullptr)
         fprintf(stderr, "%s: %s\n", name, fault);
     return fault == nullptr;
+}
+
+int checkinput(const ByteSource& source, const char* name) {
+    return passes(name, inputfault(source));
 }
 
 // A name that cannot be looked at is left to the open, which reports why.
@@ -195,12 +199,7 @@ const char* inputnamefault(const char* name) {
     return stat(name, &st) == 0 && S_ISFIFO(st.st_mode) ? NOTSEEKABLE : nullptr;
 }
 
-int checkinputname(const char* name) {
-    const char* fault = inputnamefault(name);
-    if (fault != nullptr)
-        fprintf(stderr, "%s: %s\n", name, fault);
-    return fault == nullptr;
-}
+int checkinputname(const char* name) { return passes(name, inputnamefault(name)); }
 
 int runtool(int argc, char** argv, const ToolCommand& command, ToolRun run) {
     SEQFILE_REQUIRE(command.outdir != nullptr);
