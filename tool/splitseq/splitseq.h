@@ -27,9 +27,6 @@ public:
     // error().
     int split();
 
-    // The output name of the current track: outprefix, the track number from 1, ".mid".
-    const char* getoutname() const { return outname_; }
-
     // Refuses any format but 2, with a hint at -tempomap for format 1 and at chanseq for
     // format 0; the output's header is written at each trackstart().
     int header(int format, int ntracks, int division) override;
@@ -64,6 +61,7 @@ public:
     int error(const char* message) override;
 
 private:
+    // The output name of the current track: outprefix, the track number from 1, ".mid".
     char outname_[256];
 };
 
