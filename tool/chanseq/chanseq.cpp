@@ -32,13 +32,6 @@ static const long ENDOFTRACK = 4;
 // which sets their size; a block as large would only be memory of its own.
 static const size_t COPYBLOCK = 16 * WINDOWSIZE;
 
-// "temporary file: TEXT" for errno, after the input's name in a run of several inputs.
-static void showtemperror() {
-    int error = errno;
-    showlabel(stderr);
-    fprintf(stderr, "temporary file: %s\n", strerror(error));
-}
-
 ChannelTrack::ChannelTrack(FILE* spool, int channel, int division)
     : LabelledWriter(nullptr, spool), spool_(spool) {
     // Sixteen of these at once: a larger stream buffer saves most of their system calls.
@@ -73,7 +66,7 @@ int ChannelTrack::copyto(SmfWriter& out, uint64_t end) {
     if (fseek(spool_, 0, SEEK_END) == 0)
         size = ftell(spool_);
     if (size < TRACKDATA + ENDOFTRACK || fseek(spool_, TRACKDATA, SEEK_SET) != 0) {
-        showtemperror();
+        showspoolerror(errno);
         return -1;
     }
     static uint8_t block[COPYBLOCK];
@@ -84,7 +77,7 @@ int ChannelTrack::copyto(SmfWriter& out, uint64_t end) {
         size_t want = left < (long)COPYBLOCK ? (size_t)left : COPYBLOCK;
         size_t got = fread(block, 1, want, spool_);
         if (got != want) {
-            showtemperror();
+            showspoolerror(errno);
             ok = 0;
             break;
         }

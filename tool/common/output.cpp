@@ -151,6 +151,11 @@ FILE* openstdin() {
     return f;
 }
 
+void showspoolerror(int error) {
+    showlabel(stderr);
+    fprintf(stderr, "temporary file: %s\n", strerror(error));
+}
+
 FILE* openspool() {
     const char* dir = getenv("TMPDIR");
     if (dir == nullptr || dir[0] == 0)

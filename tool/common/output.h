@@ -70,6 +70,9 @@ void discardoutput(SmfWriter* out);
 // once, so that it goes with its stream however the program ends. Its stream, for the
 // caller to close, or null after "temporary file in DIR: TEXT" on standard error.
 FILE* openspool();
+// "temporary file: TEXT" for error on standard error, after the label: a read or a write
+// of a spool that failed.
+void showspoolerror(int error);
 
 // Standard input for the reader, which measures its input and seeks in it: a regular file
 // as it is, anything else (a pipe, a terminal) copied to its end into the spool first. Null

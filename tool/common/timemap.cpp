@@ -337,11 +337,6 @@ int TimeMap::openspill() {
     return spill_ != nullptr;
 }
 
-void TimeMap::fileerror(int error) const {
-    showlabel(stderr);
-    fprintf(stderr, "temporary file: %s\n", strerror(error));
-}
-
 // Appends n entries at the file's end; 0 after the message when that failed.
 int TimeMap::putentries(const Entry* entries, int32_t n) {
     const char* bytes = (const char*)entries;
@@ -352,7 +347,7 @@ int TimeMap::putentries(const Entry* entries, int32_t n) {
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
-            fileerror(put < 0 ? errno : ENOSPC);
+            showspoolerror(put < 0 ? errno : ENOSPC);
             return 0;
         }
         done += (size_t)put;
@@ -371,7 +366,7 @@ int TimeMap::getentries(int64_t at, Entry* entries, int32_t n) const {
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            fileerror(got < 0 ? errno : EIO);
+            showspoolerror(got < 0 ? errno : EIO);
             return 0;
         }
         done += (size_t)got;

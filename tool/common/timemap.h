@@ -151,7 +151,6 @@ private:
     int openspill();
     int putentries(const Entry* entries, int32_t n);
     int getentries(int64_t at, Entry* entries, int32_t n) const;
-    void fileerror(int error) const;
 };
 
 #endif
