@@ -59,12 +59,12 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-chan=$(awk '{ print $1 }' "$scratch/chan" | median)
-merge=$(awk '{ print $1 }' "$scratch/merge" | median)
-small=$(awk '{ print $2 }' "$scratch/small" | median)
-large=$(awk '{ print $2 }' "$scratch/large" | median)
-onechan=$(awk '{ print $2 }' "$scratch/onechan" | median)
-onemerge=$(awk '{ print $2 }' "$scratch/onemerge" | median)
+chan=$(secs chan)
+merge=$(secs merge)
+small=$(rss small)
+large=$(rss large)
+onechan=$(rss onechan)
+onemerge=$(rss onemerge)
 size=$(wc -c <"$scratch/mid.mid")
 awk -v c="$chan" -v m="$merge" -v a="$small" -v b="$large" -v oc="$onechan" -v om="$onemerge" \
     -v runs="$runs" -v size="$size" 'BEGIN {

@@ -59,8 +59,6 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-secs() { awk '{ print $1 }' "$scratch/$1" | median; }
-rss() { awk '{ print $2 }' "$scratch/$1" | median; }
 size=$(wc -c <"$scratch/mid.mid")
 textsize=$(wc -c <"$scratch/mid.txt")
 csvsize=$(wc -c <"$scratch/mid.csv")

@@ -75,8 +75,6 @@ itranspose=$(instructions "$editseq" -q -transpose 2 -nodrums -o "$out/edit.mid"
 imap=$(instructions "$splitseq" -q -prefix "$out/track" -tempomap "$scratch/mid1.mid")
 icut=$(instructions "$editseq" -q -from 10s -to 20s -o "$out/cut.mid" "$scratch/mid1.mid")
 
-secs() { awk '{ print $1 }' "$scratch/$1" | median; }
-rss() { awk '{ print $2 }' "$scratch/$1" | median; }
 awk -v m="$(secs merge)" -v t="$(secs transposelarge)" -v p="$(secs map)" -v c="$(secs cutlarge)" \
     -v im="$imerge" -v it="$itranspose" -v ip="$imap" -v ic="$icut" \
     -v ts="$(rss transposesmall)" -v tl="$(rss transposelarge)" \

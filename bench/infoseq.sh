@@ -72,10 +72,10 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-info=$(awk '{ print $1 }' "$scratch/info" | median)
-merge=$(awk '{ print $1 }' "$scratch/merge" | median)
-small=$(awk '{ print $2 }' "$scratch/small" | median)
-large=$(awk '{ print $2 }' "$scratch/large" | median)
+info=$(secs info)
+merge=$(secs merge)
+small=$(rss small)
+large=$(rss large)
 one=$(median <"$scratch/j1")
 eight=$(median <"$scratch/j8")
 launch=$(median <"$scratch/start")

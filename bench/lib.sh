@@ -72,3 +72,8 @@ clocked() {
     fi
     echo "$start $stop" | awk '{ printf "%.4f\n", ($2 - $1) / 1e9 }' >>"$scratch/$label"
 }
+
+# secs label, rss label: the median of the seconds, and of the peak resident KiB, that
+# timedrun or clocked appended to $scratch/label.
+secs() { awk '{ print $1 }' "$scratch/$1" | median; }
+rss() { awk '{ print $2 }' "$scratch/$1" | median; }
