@@ -23,8 +23,7 @@ needprograms "$mergeseq" "$chanseq" "$splitseq" "$genmidi"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-chanseq-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch chanseq
 
 # generate megabytes name: $scratch/name.mid, the format-0 merge of generatetwins' format-1
 # input.

@@ -24,8 +24,7 @@ done
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-dumpseq-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch dumpseq
 
 echo "generating inputs in $scratch"
 "$genmidi" 16 "$scratch/mid.mid" >/dev/null

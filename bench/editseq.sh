@@ -30,8 +30,7 @@ if ! command -v valgrind >/dev/null; then
     apt-get install -y valgrind >/dev/null || { apt-get update >/dev/null && apt-get install -y valgrind >/dev/null; }
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-editseq-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch editseq
 
 # onetrack megabytes name: $scratch/name.mid, one track of format 0.
 onetrack() {

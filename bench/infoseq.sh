@@ -25,8 +25,7 @@ needprograms "$infoseq" "$mergeseq" "$genmidi"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-infoseq-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch infoseq
 
 echo "generating inputs in $scratch"
 generatetwins 16 mid

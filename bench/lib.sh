@@ -21,6 +21,13 @@ findgnutime() {
     fi
 }
 
+# makescratch name: sets scratch to a new folder seqfile-name-XXXXXX under $TMPDIR (default
+# /tmp), removed when the script exits.
+makescratch() {
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-$1-XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+}
+
 # The median of the numbers on standard input, one a line.
 median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

@@ -23,8 +23,7 @@ needprograms "$splitseq" "$mergeseq" "$genmidi"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-merge-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch merge
 
 echo "generating inputs in $scratch"
 generatetwins 16 mid "$tracks"

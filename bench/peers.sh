@@ -26,8 +26,7 @@ if [ ! -x "$portsmf" ]; then
     portsmf=
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-peers-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch peers
 
 echo "generating the input in $scratch"
 "$genmidi" -tracks "$tracks" "$megabytes" "$scratch/in.mid" >/dev/null

@@ -29,8 +29,7 @@ needprograms "$splitseq" "$genmidi" "$rawsplit"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-tempomap-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch tempomap
 
 echo "generating inputs in $scratch"
 generatetwins 16 mid
