@@ -25,10 +25,7 @@ genmidi=$build/bench/genmidi
 needprograms "$editseq" "$mergeseq" "$splitseq" "$genmidi"
 
 findgnutime
-if ! command -v valgrind >/dev/null; then
-    echo "installing valgrind" >&2
-    apt-get install -y valgrind >/dev/null || { apt-get update >/dev/null && apt-get install -y valgrind >/dev/null; }
-fi
+needvalgrind
 
 makescratch editseq
 

@@ -2,12 +2,26 @@
 
 # needprograms path...: each must be an executable of the build folder.
 needprograms() {
-    for program in "$@"; do
-        if [ ! -x "$program" ]; then
-            echo "$program not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
+    for needed in "$@"; do
+        if [ ! -x "$needed" ]; then
+            echo "$needed not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
             exit 1
         fi
     done
+}
+
+# aptinstall package: installs the Debian package, reading the package lists first when the
+# install fails without them.
+aptinstall() {
+    apt-get install -y "$1" >/dev/null || { apt-get update >/dev/null && apt-get install -y "$1" >/dev/null; }
+}
+
+# needvalgrind: installs valgrind when it is missing.
+needvalgrind() {
+    if ! command -v valgrind >/dev/null; then
+        echo "installing valgrind" >&2
+        aptinstall valgrind
+    fi
 }
 
 # Sets gnutime to GNU time, installing it when missing: it reports the peak resident set in
@@ -16,7 +30,7 @@ findgnutime() {
     gnutime=$(command -v /usr/bin/time || true)
     if [ -z "$gnutime" ] || ! "$gnutime" -f %M true >/dev/null 2>&1; then
         echo "installing GNU time" >&2
-        apt-get install -y time >/dev/null || { apt-get update >/dev/null && apt-get install -y time >/dev/null; }
+        aptinstall time
         gnutime=/usr/bin/time
     fi
 }
