@@ -23,8 +23,7 @@ needprograms "$mergeseq" "$chanseq" "$splitseq" "$genmidi"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-chanseq-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch chanseq
 
 # generate megabytes name: $scratch/name.mid, the format-0 merge of generatetwins' format-1
 # input.
@@ -59,12 +58,12 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-chan=$(awk '{ print $1 }' "$scratch/chan" | median)
-merge=$(awk '{ print $1 }' "$scratch/merge" | median)
-small=$(awk '{ print $2 }' "$scratch/small" | median)
-large=$(awk '{ print $2 }' "$scratch/large" | median)
-onechan=$(awk '{ print $2 }' "$scratch/onechan" | median)
-onemerge=$(awk '{ print $2 }' "$scratch/onemerge" | median)
+chan=$(secs chan)
+merge=$(secs merge)
+small=$(rss small)
+large=$(rss large)
+onechan=$(rss onechan)
+onemerge=$(rss onemerge)
 size=$(wc -c <"$scratch/mid.mid")
 awk -v c="$chan" -v m="$merge" -v a="$small" -v b="$large" -v oc="$onechan" -v om="$onemerge" \
     -v runs="$runs" -v size="$size" 'BEGIN {

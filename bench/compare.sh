@@ -22,11 +22,14 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-compare-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/in"
 
-# The inputs, each copied under a number so that every run names it alike.
+# The inputs, each copied under a number so that every run names it alike, with its text and
+# CSV as the reference build's dumpseq writes them, damaged or not.
 count=0
 take() {
     count=$((count + 1))
     cp "$1" "$scratch/in/$count.mid"
+    "$ref/dumpseq" -q -o "$scratch/in/$count.txt" "$scratch/in/$count.mid" 2>/dev/null || true
+    "$ref/dumpseq" -q -csv -o "$scratch/in/$count.csv" "$scratch/in/$count.mid" 2>/dev/null || true
 }
 for arg in "$@"; do
     if [ -d "$arg" ]; then
@@ -58,9 +61,8 @@ EOF
     fi
 done
 
-# Each command runs in a folder with the input as in.mid, and its text and CSV as the
-# reference build's dumpseq writes them, damaged or not, as in.txt and in.csv; OUT stands for
-# a file in it.
+# Each command runs in a folder with the input as in.mid, and its text and CSV as in.txt and
+# in.csv; OUT stands for a file in it.
 commands='splitseq in.mid
 splitseq -tempomap in.mid
 splitseq -q -tempomap -prefix part in.mid
@@ -81,8 +83,10 @@ run() {
     rm -rf "$2"
     mkdir "$2"
     cp "$scratch/in/$i.mid" "$2/in.mid"
-    "$ref/dumpseq" -q -o "$2/in.txt" "$2/in.mid" 2>/dev/null || true
-    "$ref/dumpseq" -q -csv -o "$2/in.csv" "$2/in.mid" 2>/dev/null || true
+    for form in txt csv; do
+        # None where dumpseq refused the input before writing.
+        [ ! -f "$scratch/in/$i.$form" ] || cp "$scratch/in/$i.$form" "$2/in.$form"
+    done
     build=$1
     # shellcheck disable=SC2046 # the words of the command
     (

@@ -24,8 +24,7 @@ done
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-dumpseq-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch dumpseq
 
 echo "generating inputs in $scratch"
 "$genmidi" 16 "$scratch/mid.mid" >/dev/null
@@ -59,8 +58,6 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-secs() { awk '{ print $1 }' "$scratch/$1" | median; }
-rss() { awk '{ print $2 }' "$scratch/$1" | median; }
 size=$(wc -c <"$scratch/mid.mid")
 textsize=$(wc -c <"$scratch/mid.txt")
 csvsize=$(wc -c <"$scratch/mid.csv")

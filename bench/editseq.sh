@@ -25,13 +25,9 @@ genmidi=$build/bench/genmidi
 needprograms "$editseq" "$mergeseq" "$splitseq" "$genmidi"
 
 findgnutime
-if ! command -v valgrind >/dev/null; then
-    echo "installing valgrind" >&2
-    apt-get install -y valgrind >/dev/null || { apt-get update >/dev/null && apt-get install -y valgrind >/dev/null; }
-fi
+needvalgrind
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-editseq-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch editseq
 
 # onetrack megabytes name: $scratch/name.mid, one track of format 0.
 onetrack() {
@@ -75,8 +71,6 @@ itranspose=$(instructions "$editseq" -q -transpose 2 -nodrums -o "$out/edit.mid"
 imap=$(instructions "$splitseq" -q -prefix "$out/track" -tempomap "$scratch/mid1.mid")
 icut=$(instructions "$editseq" -q -from 10s -to 20s -o "$out/cut.mid" "$scratch/mid1.mid")
 
-secs() { awk '{ print $1 }' "$scratch/$1" | median; }
-rss() { awk '{ print $2 }' "$scratch/$1" | median; }
 awk -v m="$(secs merge)" -v t="$(secs transposelarge)" -v p="$(secs map)" -v c="$(secs cutlarge)" \
     -v im="$imerge" -v it="$itranspose" -v ip="$imap" -v ic="$icut" \
     -v ts="$(rss transposesmall)" -v tl="$(rss transposelarge)" \

@@ -25,8 +25,7 @@ needprograms "$infoseq" "$mergeseq" "$genmidi"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-infoseq-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch infoseq
 
 echo "generating inputs in $scratch"
 generatetwins 16 mid
@@ -72,10 +71,10 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-info=$(awk '{ print $1 }' "$scratch/info" | median)
-merge=$(awk '{ print $1 }' "$scratch/merge" | median)
-small=$(awk '{ print $2 }' "$scratch/small" | median)
-large=$(awk '{ print $2 }' "$scratch/large" | median)
+info=$(secs info)
+merge=$(secs merge)
+small=$(rss small)
+large=$(rss large)
 one=$(median <"$scratch/j1")
 eight=$(median <"$scratch/j8")
 launch=$(median <"$scratch/start")

@@ -38,16 +38,9 @@ mergeseq | chanseq) program=$build/$tool ;;
     exit 1
     ;;
 esac
-for needed in "$program" "$genmidi"; do
-    if [ ! -x "$needed" ]; then
-        echo "$needed not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
-        exit 1
-    fi
-done
-if ! command -v valgrind >/dev/null; then
-    echo "installing valgrind" >&2
-    apt-get install -y valgrind >/dev/null || { apt-get update >/dev/null && apt-get install -y valgrind >/dev/null; }
-fi
+. "$(dirname "$0")/lib.sh"
+needprograms "$program" "$genmidi"
+needvalgrind
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-instructions-XXXXXX")
 if [ -z "${KEEP:-}" ]; then

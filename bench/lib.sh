@@ -2,12 +2,26 @@
 
 # needprograms path...: each must be an executable of the build folder.
 needprograms() {
-    for program in "$@"; do
-        if [ ! -x "$program" ]; then
-            echo "$program not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
+    for needed in "$@"; do
+        if [ ! -x "$needed" ]; then
+            echo "$needed not found: configure with -DSEQFILE_BENCH=ON and build first" >&2
             exit 1
         fi
     done
+}
+
+# aptinstall package: installs the Debian package, reading the package lists first when the
+# install fails without them.
+aptinstall() {
+    apt-get install -y "$1" >/dev/null || { apt-get update >/dev/null && apt-get install -y "$1" >/dev/null; }
+}
+
+# needvalgrind: installs valgrind when it is missing.
+needvalgrind() {
+    if ! command -v valgrind >/dev/null; then
+        echo "installing valgrind" >&2
+        aptinstall valgrind
+    fi
 }
 
 # Sets gnutime to GNU time, installing it when missing: it reports the peak resident set in
@@ -16,9 +30,16 @@ findgnutime() {
     gnutime=$(command -v /usr/bin/time || true)
     if [ -z "$gnutime" ] || ! "$gnutime" -f %M true >/dev/null 2>&1; then
         echo "installing GNU time" >&2
-        apt-get install -y time >/dev/null || { apt-get update >/dev/null && apt-get install -y time >/dev/null; }
+        aptinstall time
         gnutime=/usr/bin/time
     fi
+}
+
+# makescratch name: sets scratch to a new folder seqfile-name-XXXXXX under $TMPDIR (default
+# /tmp), removed when the script exits.
+makescratch() {
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-$1-XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
 }
 
 # The median of the numbers on standard input, one a line.
@@ -72,3 +93,8 @@ clocked() {
     fi
     echo "$start $stop" | awk '{ printf "%.4f\n", ($2 - $1) / 1e9 }' >>"$scratch/$label"
 }
+
+# secs label, rss label: the median of the seconds, and of the peak resident KiB, that
+# timedrun or clocked appended to $scratch/label.
+secs() { awk '{ print $1 }' "$scratch/$1" | median; }
+rss() { awk '{ print $2 }' "$scratch/$1" | median; }

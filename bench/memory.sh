@@ -18,8 +18,7 @@ needprograms "$splitseq" "$genmidi"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-memory-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch memory
 
 # measure name: runs splitseq on $scratch/name.mid and sets rss (KiB) and secs (median).
 measure() {

@@ -23,8 +23,7 @@ needprograms "$splitseq" "$mergeseq" "$genmidi"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-merge-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch merge
 
 echo "generating inputs in $scratch"
 generatetwins 16 mid "$tracks"
@@ -48,10 +47,10 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-merge=$(awk '{ print $1 }' "$scratch/merge" | median)
-split=$(awk '{ print $1 }' "$scratch/split" | median)
-small=$(awk '{ print $2 }' "$scratch/small" | median)
-large=$(awk '{ print $2 }' "$scratch/large" | median)
+merge=$(secs merge)
+split=$(secs split)
+small=$(rss small)
+large=$(rss large)
 awk -v m="$merge" -v s="$split" -v a="$small" -v b="$large" -v runs="$runs" -v tracks="$tracks" 'BEGIN {
     printf "16 MB, %d tracks, median of %d runs:\n", tracks, runs
     printf "  mergeseq -q, format 1:  %6.2f s\n", m

@@ -26,8 +26,7 @@ if [ ! -x "$portsmf" ]; then
     portsmf=
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-peers-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch peers
 
 echo "generating the input in $scratch"
 "$genmidi" -tracks "$tracks" "$megabytes" "$scratch/in.mid" >/dev/null
@@ -43,11 +42,11 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-raw=$(awk '{ print $1 }' "$scratch/raw" | median)
-split=$(awk '{ print $1 }' "$scratch/split" | median)
+raw=$(secs raw)
+split=$(secs split)
 peer=
 if [ -n "$portsmf" ]; then
-    peer=$(awk '{ print $1 }' "$scratch/portsmf" | median)
+    peer=$(secs portsmf)
 fi
 awk -v r="$raw" -v s="$split" -v p="$peer" -v mb="$megabytes" -v t="$tracks" -v runs="$runs" 'BEGIN {
     printf "%s MB, %d tracks, median of %d runs:\n", mb, t, runs

@@ -29,8 +29,7 @@ needprograms "$splitseq" "$genmidi" "$rawsplit"
 
 findgnutime
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/seqfile-tempomap-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+makescratch tempomap
 
 echo "generating inputs in $scratch"
 generatetwins 16 mid
@@ -71,16 +70,16 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
 done
 
-map=$(awk '{ print $1 }' "$scratch/map" | median)
-plain=$(awk '{ print $1 }' "$scratch/plain" | median)
-same=$(awk '{ print $1 }' "$scratch/same" | median)
-raw=$(awk '{ print $1 }' "$scratch/raw" | median)
-rawsame=$(awk '{ print $1 }' "$scratch/rawsame" | median)
-conmap=$(awk '{ print $1 }' "$scratch/conmap" | median)
-conplain=$(awk '{ print $1 }' "$scratch/conplain" | median)
-small=$(awk '{ print $2 }' "$scratch/small" | median)
-large=$(awk '{ print $2 }' "$scratch/large" | median)
-tempi=$(awk '{ print $2 }' "$scratch/tempi" | median)
+map=$(secs map)
+plain=$(secs plain)
+same=$(secs same)
+raw=$(secs raw)
+rawsame=$(secs rawsame)
+conmap=$(secs conmap)
+conplain=$(secs conplain)
+small=$(rss small)
+large=$(rss large)
+tempi=$(rss tempi)
 awk -v m="$map" -v p="$plain" -v s="$same" -v r="$raw" -v rs="$rawsame" -v cm="$conmap" -v cp="$conplain" -v a="$small" -v b="$large" -v t="$tempi" -v runs="$runs" 'BEGIN {
     printf "16 MB, 255 tracks, median of %d runs:\n", runs
     printf "  splitseq -q -tempomap, format 1:  %7.4f s\n", m

@@ -218,7 +218,6 @@ void Dumper::checkevent(int status, int32_t length, const uint8_t* data) {
 }
 
 void Dumper::setfault(int track, int32_t pos, const char* text) {
-    faulted_ = 1;
     faulttrack_ = track;
     faultpos_ = pos;
     snprintf(fault_, sizeof fault_, "%s", text);

@@ -323,7 +323,6 @@ private:
     uint8_t deltabytes_ = 0;
     uint8_t deltaraw_[4] = {};
     int16_t laststatus_ = -1;  // the track's last event, if a channel message, else -1
-    uint8_t faulted_ = 0;
     int faulttrack_ = 0;
     int32_t faultpos_ = 0;
     char fault_[64] = {};

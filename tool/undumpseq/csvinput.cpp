@@ -58,7 +58,7 @@ private:
 // The fields of the line; 0 for a line that holds none, a blank line or a comment.
 int CsvReader::split() {
     f_.clear();
-    const char* p = lines_.rest();
+    const char* p = lines_.getstart();
     const char* end = lines_.getend();
     while (p < end && (*p == ' ' || *p == '\t'))
         p++;

@@ -50,9 +50,6 @@ public:
     long getline() const { return line_; }
     // The next field into start and len; 0 when the line has no more.
     int field(const char*& start, size_t& len);
-    // Ends the line's fields at the current place, for a form with separators of its own.
-    const char* rest() const { return p_; }
-    void setrest(const char* p) { p_ = p; }
     // The line, without its line feed and a carriage return before it. The SLACK bytes from
     // its end on may be read: the first is the line feed, the carriage return or, after a
     // last line without its line feed, a line feed put there.
@@ -104,9 +101,6 @@ public:
     void trailing(const std::vector<uint8_t>& bytes);
     void trackstart();
     void trackend();
-    int intrack() const { return intrack_; }
-    int gettracks() const { return tracks_; }
-    uint64_t gettick() const { return tick_; }
 
     // An event at tick: its delta, given as its bytes by delta (null: the shortest form,
     // also when the bytes are not a delta of that value), then its bytes.
