@@ -3,6 +3,8 @@
 #define SEQFILE_INTERNAL_H
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "seqfile/seqfile"
 
@@ -33,6 +35,16 @@ inline int64_t countextent(int16_t k, uint32_t count) { return (int64_t)k + (int
 // call to putdelta(), which checks for the track. One high bit, which deltatime() leaves
 // standing: clearing it would take 2^31 deltas of the largest size.
 constexpr uint64_t NOTRACK = (uint64_t)1 << 63;
+
+// A buffer of STREAMBUFFER bytes for f, a stream opened here, or null when f is null or
+// there is no memory for it: only a buffer the caller supplies enlarges the stream's, and
+// without one the stream keeps its own. The caller frees it after closing f.
+inline char* enlargebuffer(FILE* f) {
+    char* buf = f != nullptr ? (char*)malloc((size_t)STREAMBUFFER) : nullptr;
+    if (buf != nullptr)
+        setvbuf(f, buf, _IOFBF, (size_t)STREAMBUFFER);
+    return buf;
+}
 
 // The header chunk: "MThd", its length and its six bytes. A file that holds fewer has no
 // header() written yet.

@@ -131,7 +131,7 @@ int16_t TrackMerger::fetch(int32_t pos, uint8_t* buf, int16_t need, int16_t room
     if (blocks_ == nullptr || curtrack_ < 1 || curtrack_ > ntracks_)
         return SmfReader::fetch(pos, buf, need, room);
     const int i = curtrack_ - 1;
-    uint8_t* block = blocks_ + (size_t)i * (size_t)blocksize_;
+    uint8_t* block = this->block(i);
     // winlen_ holds the bytes the refill kept.
     int16_t want = (int16_t)(refillsize_ - winlen_);
     if (want < need)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #endif
 
+#include "seqfile/internal.h"
 #include "seqfile/seqfile"
 
 namespace seqfile {
@@ -22,11 +23,7 @@ ByteSource::ByteSource(const char* name, FILE* f, uint8_t load)
         ownsfile_ = 0;
     } else if (name != nullptr) {
         file_ = fopen(name, "rb");
-        // Only a buffer the caller supplies enlarges the stream's; without memory for it
-        // the stream keeps its own.
-        streambuf_ = file_ != nullptr ? (char*)malloc((size_t)STREAMBUFFER) : nullptr;
-        if (streambuf_ != nullptr)
-            setvbuf(file_, streambuf_, _IOFBF, (size_t)STREAMBUFFER);
+        streambuf_ = enlargebuffer(file_);
     }
     if (file_ == nullptr)
         return;

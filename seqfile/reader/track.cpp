@@ -259,10 +259,7 @@ int32_t SmfReader::passchannels(int32_t end) {
     varlenbytes_ = (uint8_t)width;
     ahead_ = nullptr;
     ticks_ += passed;
-    // In steps that the clock takes as one delta, as after a run.
-    for (; passed > MAXVARLEN; passed -= MAXVARLEN)
-        advance(MAXVARLEN, tempo_, msdivisor_, mstime_, msremainder_);
-    advance((uint32_t)passed, tempo_, msdivisor_, mstime_, msremainder_);
+    advancesum(passed, tempo_, msdivisor_, mstime_, msremainder_);
     return (int32_t)(q - p);
 }
 

@@ -37,11 +37,9 @@ SmfWriter::SmfWriter(const char* name, FILE* f)
     // complete.
     if (name != nullptr && f_ == nullptr)
         failed_ = OPENFAILED;
-    // Only a buffer the caller supplies enlarges the stream's; without memory for it the
-    // stream keeps its own. A caller's stream keeps the buffer the caller gave it.
-    streambuf_ = ownsfile_ && f_ != nullptr ? (char*)malloc((size_t)STREAMBUFFER) : nullptr;
-    if (streambuf_ != nullptr)
-        setvbuf(f_, streambuf_, _IOFBF, (size_t)STREAMBUFFER);
+    // A caller's stream keeps the buffer the caller gave it.
+    if (ownsfile_)
+        streambuf_ = enlargebuffer(f_);
 }
 
 // Virtual calls made from here reach only this class's error() and warning(); an owner

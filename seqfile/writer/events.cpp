@@ -10,7 +10,7 @@
 namespace seqfile {
 
 // Any channel message, written through the primitives: at the buffer's end, with a delta
-// to clip, or without a stream. Out of line, so that the common path saves no registers
+// to clip, or without a track. Out of line, so that the common path saves no registers
 // for it.
 [[gnu::noinline]] void SmfWriter::generalmessage(uint8_t code, int count, int data1, int data2) {
     putdelta();
