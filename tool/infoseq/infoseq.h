@@ -95,6 +95,8 @@ private:
 
     int readsequences();
     void startsequence(uint16_t number);
+    // The sequence has left time 0, or ends there: the settings at its start are known.
+    void settle();
     void endsequence();
     void advance(uint32_t ticks);
     void startnote(int channel, int key, int velocity);

@@ -112,10 +112,14 @@ void Inspector::startsequence(uint16_t number) {
     play_.settime(number, 0);
 }
 
-void Inspector::endsequence() {
+void Inspector::settle() {
     facts_.tempo.settle();
     facts_.timesig.settle();
     facts_.keysig.settle();
+}
+
+void Inspector::endsequence() {
+    settle();
     notes_.stopall(micros_);
     if (sequential_ == 2) {
         if (facts_.tracktimes.size() < (size_t)MAXLISTED)
@@ -176,11 +180,8 @@ void Inspector::advance(uint32_t ticks) {
 int Inspector::deltatime(uint32_t ticks) {
     if (ticks == 0)
         return 1;
-    if (clockticks_ == 0) {
-        facts_.tempo.settle();
-        facts_.timesig.settle();
-        facts_.keysig.settle();
-    }
+    if (clockticks_ == 0)
+        settle();
     facts_.polyphony = std::max(facts_.polyphony, notes_.getsounding());
     advance(ticks);
     play_.settime(sequence_, micros_);
