@@ -423,22 +423,19 @@ void inspectfile(const char* name, FILE* in, Workspace& space, uint8_t load) {
     facts.name = name;
     const char* fault = in == nullptr ? inputnamefault(name) : nullptr;
     if (fault != nullptr) {
-        facts.status = Facts::UNREADABLE;
-        facts.addfault(0)->text = fault;
+        facts.unreadable(fault);
         return;
     }
     // The callbacks keep the contract of a callback inside a run: they read ticks_ and the
     // fields that no event changes, and call no reading primitive.
     SmfBound<Inspector> inspector(name, in, facts, space.notes, load);
     if (inspector.getfile() == nullptr) {
-        facts.status = Facts::UNREADABLE;
-        facts.addfault(0)->text = strerror(errno);
+        facts.unreadable(strerror(errno));
         return;
     }
     fault = inputfault(inspector);
     if (fault != nullptr) {
-        facts.status = Facts::UNREADABLE;
-        facts.addfault(0)->text = fault;
+        facts.unreadable(fault);
         return;
     }
     // The reader measures up to 2 GiB; the system says what lies beyond.
