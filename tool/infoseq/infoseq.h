@@ -41,7 +41,6 @@ public:
     // track by track; a count of 0 leaves nothing to read.
     int header(int format, int ntracks, int division) override;
     int trackstart(int track, uint32_t length, int channel) override;
-    int trackend(int track) override;
     // A delta that moves time on ends the moment before it: the notes sounding then count
     // for the most at once, and the clock moves.
     int deltatime(uint32_t ticks) override;

@@ -95,8 +95,6 @@ int Inspector::trackstart(int track, uint32_t length, int) {
     return 1;
 }
 
-int Inspector::trackend(int) { return 1; }
-
 void Inspector::startsequence(uint16_t number) {
     anysequence_ = true;
     sequence_ = number;
