@@ -28,7 +28,7 @@ extern const ToolCommand infocommand;
 class Inspector : public TrackMerger {
 public:
     // Reads name, or f when f is not null (a stream the caller opened and closes), into
-    // facts, which are reset first, with notes as its note table. load is the reader's.
+    // facts, which the caller has reset, with notes as its note table. load is the reader's.
     Inspector(const char* name, FILE* f, Facts& facts, NoteTable& notes, uint8_t load = 0);
     ~Inspector() override;
 
