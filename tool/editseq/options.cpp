@@ -108,20 +108,20 @@ const char* parsetime(const char* text, TimeSpec& t) {
 const char* parselist(const char* text, uint32_t max, const char* what,
                       std::vector<std::pair<uint32_t, uint32_t>>& ranges, char* reason,
                       size_t size) {
+    auto notalist = [&] {
+        snprintf(reason, size, "not a list of %ss such as 1,3-5", what);
+        return reason;
+    };
     const char* p = text;
     for (;;) {
         uint64_t first, last;
-        if (!parseint(p, MAXPART, first)) {
-            snprintf(reason, size, "not a list of %ss such as 1,3-5", what);
-            return reason;
-        }
+        if (!parseint(p, MAXPART, first))
+            return notalist();
         last = first;
         if (*p == '-') {
             p++;
-            if (!parseint(p, MAXPART, last) || last < first) {
-                snprintf(reason, size, "not a list of %ss such as 1,3-5", what);
-                return reason;
-            }
+            if (!parseint(p, MAXPART, last) || last < first)
+                return notalist();
         }
         if (first == 0 || last > max) {
             uint64_t bad = first == 0 ? first : last;
@@ -136,10 +136,8 @@ const char* parselist(const char* text, uint32_t max, const char* what,
         ranges.push_back({(uint32_t)first, (uint32_t)last});
         if (*p == 0)
             return nullptr;
-        if (*p++ != ',') {
-            snprintf(reason, size, "not a list of %ss such as 1,3-5", what);
-            return reason;
-        }
+        if (*p++ != ',')
+            return notalist();
     }
 }
 
