@@ -557,8 +557,6 @@ int Editor::textevent(int type, int32_t length, const char*, const uint8_t* data
     return 1;
 }
 
-int Editor::endoftrack() { return 1; }
-
 // A prefix of a channel that is left out is left out too; another byte names no channel.
 int Editor::channelprefix(int channel) {
     int out = channel;

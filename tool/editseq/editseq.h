@@ -80,8 +80,6 @@ public:
         return other<&SmfWriter::metaevent>(DROPMETA, type, length, data);
     }
     int textevent(int type, int32_t length, const char* name, const uint8_t* data) override;
-    // The writer ends each track itself.
-    int endoftrack() override;
     int channelprefix(int channel) override;
     int port(int port) override;
     int seqnumber(int number) override;

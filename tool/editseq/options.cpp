@@ -108,20 +108,20 @@ const char* parsetime(const char* text, TimeSpec& t) {
 const char* parselist(const char* text, uint32_t max, const char* what,
                       std::vector<std::pair<uint32_t, uint32_t>>& ranges, char* reason,
                       size_t size) {
+    auto notalist = [&] {
+        snprintf(reason, size, "not a list of %ss such as 1,3-5", what);
+        return reason;
+    };
     const char* p = text;
     for (;;) {
         uint64_t first, last;
-        if (!parseint(p, MAXPART, first)) {
-            snprintf(reason, size, "not a list of %ss such as 1,3-5", what);
-            return reason;
-        }
+        if (!parseint(p, MAXPART, first))
+            return notalist();
         last = first;
         if (*p == '-') {
             p++;
-            if (!parseint(p, MAXPART, last) || last < first) {
-                snprintf(reason, size, "not a list of %ss such as 1,3-5", what);
-                return reason;
-            }
+            if (!parseint(p, MAXPART, last) || last < first)
+                return notalist();
         }
         if (first == 0 || last > max) {
             uint64_t bad = first == 0 ? first : last;
@@ -136,10 +136,8 @@ const char* parselist(const char* text, uint32_t max, const char* what,
         ranges.push_back({(uint32_t)first, (uint32_t)last});
         if (*p == 0)
             return nullptr;
-        if (*p++ != ',') {
-            snprintf(reason, size, "not a list of %ss such as 1,3-5", what);
-            return reason;
-        }
+        if (*p++ != ',')
+            return notalist();
     }
 }
 
@@ -182,11 +180,10 @@ const char* parsemap(const char* text, int8_t* map, char* reason, size_t size) {
 }
 
 // An optional sign and digits, at most max either way.
-bool parsesigned(const char* text, int max, int& value, bool& sign) {
+bool parsesigned(const char* text, int max, int& value) {
     const char* p = text;
-    sign = *p == '+' || *p == '-';
     int negative = *p == '-';
-    if (sign)
+    if (negative || *p == '+')
         p++;
     uint64_t v;
     if (!parseint(p, (uint64_t)max, v) || *p != 0)
@@ -320,16 +317,14 @@ bool checkedit(const EditArgs& args, EditOptions& options, std::string& message)
     check("-map", args.map,
           [&](const char* t) { return parsemap(t, options.map, reason, sizeof reason); });
     check("-transpose", args.transpose, [&](const char* t) -> const char* {
-        bool sign;
-        if (!parsesigned(t, 127, options.transpose, sign))
+        if (!parsesigned(t, 127, options.transpose))
             return "not a number of semitones from -127 to 127";
         return nullptr;
     });
     check("-velocity", args.velocity, [&](const char* t) -> const char* {
         const char* forms = "not a factor (0.8) or a shift (+10, -10) of velocities";
         if (t[0] == '+' || t[0] == '-') {
-            bool sign;
-            if (!parsesigned(t, 126, options.shift, sign))
+            if (!parsesigned(t, 126, options.shift))
                 return forms;
             options.velocity = EditOptions::SHIFTVELOCITY;
             return nullptr;

@@ -94,6 +94,11 @@ void Facts::addwarning(const char* text) {
         morewarnings++;
 }
 
+void Facts::unreadable(const char* text) {
+    status = UNREADABLE;
+    addfault(0)->text = text;
+}
+
 Fault* Facts::findfault(int32_t track) {
     for (Fault& f : faults) {
         if (f.track == track)

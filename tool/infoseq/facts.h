@@ -111,6 +111,9 @@ struct Facts {
     // Empties every field for the next file, keeping the lists' memory.
     void reset();
     void addwarning(const char* text);
+    // On facts just reset: the file could not be read at all, text its one fault, the whole
+    // file's.
+    void unreadable(const char* text);
     // The fault kept for track, or for the whole file with track 0; null when there is none.
     Fault* findfault(int32_t track);
     // A new fault for track: null when MAXLISTED are kept already, which counts it.

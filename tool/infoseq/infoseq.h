@@ -28,7 +28,7 @@ extern const ToolCommand infocommand;
 class Inspector : public TrackMerger {
 public:
     // Reads name, or f when f is not null (a stream the caller opened and closes), into
-    // facts, which are reset first, with notes as its note table. load is the reader's.
+    // facts, which the caller has reset, with notes as its note table. load is the reader's.
     Inspector(const char* name, FILE* f, Facts& facts, NoteTable& notes, uint8_t load = 0);
     ~Inspector() override;
 
@@ -41,7 +41,6 @@ public:
     // track by track; a count of 0 leaves nothing to read.
     int header(int format, int ntracks, int division) override;
     int trackstart(int track, uint32_t length, int channel) override;
-    int trackend(int track) override;
     // A delta that moves time on ends the moment before it: the notes sounding then count
     // for the most at once, and the clock moves.
     int deltatime(uint32_t ticks) override;
@@ -95,6 +94,8 @@ private:
 
     int readsequences();
     void startsequence(uint16_t number);
+    // The sequence has left time 0, or ends there: the settings at its start are known.
+    void settle();
     void endsequence();
     void advance(uint32_t ticks);
     void startnote(int channel, int key, int velocity);

@@ -95,8 +95,6 @@ int Inspector::trackstart(int track, uint32_t length, int) {
     return 1;
 }
 
-int Inspector::trackend(int) { return 1; }
-
 void Inspector::startsequence(uint16_t number) {
     anysequence_ = true;
     sequence_ = number;
@@ -112,10 +110,14 @@ void Inspector::startsequence(uint16_t number) {
     play_.settime(number, 0);
 }
 
-void Inspector::endsequence() {
+void Inspector::settle() {
     facts_.tempo.settle();
     facts_.timesig.settle();
     facts_.keysig.settle();
+}
+
+void Inspector::endsequence() {
+    settle();
     notes_.stopall(micros_);
     if (sequential_ == 2) {
         if (facts_.tracktimes.size() < (size_t)MAXLISTED)
@@ -176,11 +178,8 @@ void Inspector::advance(uint32_t ticks) {
 int Inspector::deltatime(uint32_t ticks) {
     if (ticks == 0)
         return 1;
-    if (clockticks_ == 0) {
-        facts_.tempo.settle();
-        facts_.timesig.settle();
-        facts_.keysig.settle();
-    }
+    if (clockticks_ == 0)
+        settle();
     facts_.polyphony = std::max(facts_.polyphony, notes_.getsounding());
     advance(ticks);
     play_.settime(sequence_, micros_);
@@ -422,22 +421,19 @@ void inspectfile(const char* name, FILE* in, Workspace& space, uint8_t load) {
     facts.name = name;
     const char* fault = in == nullptr ? inputnamefault(name) : nullptr;
     if (fault != nullptr) {
-        facts.status = Facts::UNREADABLE;
-        facts.addfault(0)->text = fault;
+        facts.unreadable(fault);
         return;
     }
     // The callbacks keep the contract of a callback inside a run: they read ticks_ and the
     // fields that no event changes, and call no reading primitive.
     SmfBound<Inspector> inspector(name, in, facts, space.notes, load);
     if (inspector.getfile() == nullptr) {
-        facts.status = Facts::UNREADABLE;
-        facts.addfault(0)->text = strerror(errno);
+        facts.unreadable(strerror(errno));
         return;
     }
     fault = inputfault(inspector);
     if (fault != nullptr) {
-        facts.status = Facts::UNREADABLE;
-        facts.addfault(0)->text = fault;
+        facts.unreadable(fault);
         return;
     }
     // The reader measures up to 2 GiB; the system says what lies beyond.

@@ -21,8 +21,7 @@ void report(const Run& run, size_t i, Workspace& space, Result& r) {
         // openstdin() has said why.
         space.facts.reset();
         space.facts.name = name;
-        space.facts.status = Facts::UNREADABLE;
-        space.facts.addfault(0)->text = "standard input cannot be read";
+        space.facts.unreadable("standard input cannot be read");
     } else {
         // A small file is read into memory at once: most of a collection is read with one
         // read of the system, not a seek and a read for the window and each track's block.
