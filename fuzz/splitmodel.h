@@ -1,7 +1,7 @@
 // The split target's model of a file, and the scratch folder that the tool targets run in,
-// shared by the split target (splitmodel.cpp), the merge target (mergeseqmodel.cpp) and the
-// chanseq target (chanseqmodel.cpp), which read their inputs and outputs through the same
-// model.
+// shared by the split target (splitmodel.cpp) and the other tools' targets (mergeseqmodel.cpp,
+// chanseqmodel.cpp, dumpseqmodel.cpp, infoseqmodel.cpp, editseqmodel.cpp), which take the
+// scratch folder and what of the model they need from here.
 #ifndef SEQFILE_FUZZ_SPLITMODEL_H
 #define SEQFILE_FUZZ_SPLITMODEL_H
 
